@@ -97,6 +97,12 @@ const TCommandInfo Commands[] = {
     {&F::DuplicateBorehole, "DuplicateBorehole", u"Borehole", u"Bohrung duplizieren",
      u"Erstellt eine Kopie der aktuellen Bohrung (nur Stammdaten)", -1, QKeySequence::UnknownKey,
      &F::DuplicateBoreholeExecute},
+    {&F::PrintLayerSheet, "PrintLayerSheet", u"Borehole", u"Schichtenverzeichnis drucken...",
+     u"Schreibt das Schichtenverzeichnis der markierten Bohrung als PDF-Datei", -1, QKeySequence::Print,
+     &F::PrintLayerSheetExecute},
+    {&F::ExportBoreholes, "ExportBoreholes", u"Borehole", u"Bohrungen exportieren...",
+     u"Schreibt Stammdaten, Schichten, Wasserstände oder Proben als CSV-Datei", -1, QKeySequence::UnknownKey,
+     &F::ExportBoreholesExecute},
 };
 
 bool BeginsWithNumber(const QString &AText)
@@ -240,6 +246,9 @@ void TZAV3MainForm::CreateMenusAndToolBar()
     OpenSample->setStatusTip(QStringLiteral("Legt einen kleinen Beispielkatalog an und öffnet ihn"));
     connect(OpenSample, &QAction::triggered, this,
             [this, OpenSample] { Guarded([&] { OpenSampleCatalogueExecute(OpenSample); }); });
+    Datei->addSeparator();
+    Datei->addAction(PrintLayerSheet);
+    Datei->addAction(ExportBoreholes);
     Datei->addSeparator();
     Datei->addAction(ProgramExit);
     QMenu *Extras = menuBar()->addMenu(QStringLiteral("&Extras"));
@@ -410,7 +419,7 @@ void TZAV3MainForm::ConnectionStateToGUI()
     const bool Open = DatabaseOpen();
     TabSheetStart->lvBoreholes->setEnabled(Open);
     for (QAction *Action : {NewBorehole, EditBorehole, DeleteBorehole, DuplicateBorehole, ShowLayers, ShowWaterlevels,
-                            ShowSamples})
+                            ShowSamples, PrintLayerSheet, ExportBoreholes})
         Action->setEnabled(Open);
     setWindowTitle(Open ? fProgramName + QStringLiteral(" - ") + DMBorehole->Filename() : fProgramName);
 }

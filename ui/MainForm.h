@@ -76,6 +76,9 @@ public:
     QAction *NewSample = nullptr;
     QAction *DeleteSample = nullptr;
     QAction *DuplicateBorehole = nullptr;
+    // Taking records out (ExportCommands.cpp).
+    QAction *PrintLayerSheet = nullptr;
+    QAction *ExportBoreholes = nullptr;
 
     // Controls of the frame.
     QToolBar *ToolBar1 = nullptr;
@@ -118,6 +121,11 @@ public:
     TZAV_Profil *GetActiveBorehole() const;
     QTreeWidgetItem *FindDataObject(QTreeWidget *AListview, const TObject *ADataObject) const;
     bool DatsetToActiveBorehole();
+
+    // The layer record sheet of the selected borehole as PDF, and tables of the catalogue as
+    // CSV (ExportCommands.cpp).
+    void PrintLayerSheetExecute(QObject *Sender);
+    void ExportBoreholesExecute(QObject *Sender);
 
     // The details page into the master row (DetailsPage.cpp).
     void SaveBoreholeExecute(QObject *Sender);

@@ -100,15 +100,18 @@ TStartPage::TStartPage(TZAV3MainForm &AForm)
 
     auto *Separator = new QAction(this);
     Separator->setSeparator(true);
+    auto *Separator2 = new QAction(this);
+    Separator2->setSeparator(true);
     lvBoreholes->setContextMenuPolicy(Qt::ActionsContextMenu);
     lvBoreholes->addActions({AForm.NewBorehole, AForm.DuplicateBorehole, AForm.EditBorehole, AForm.DeleteBorehole,
-                             Separator, AForm.ShowLayers, AForm.ShowWaterlevels, AForm.ShowSamples});
+                             Separator, AForm.ShowLayers, AForm.ShowWaterlevels, AForm.ShowSamples, Separator2,
+                             AForm.PrintLayerSheet, AForm.ExportBoreholes});
     connect(lvBoreholes, &QTreeWidget::itemDoubleClicked, this,
             [&AForm] { AForm.Guarded([&] { AForm.EditBoreholeExecute(AForm.TabSheetStart->lvBoreholes); }); });
 
     QWidget *Strip = NewCommandStrip(this, {AForm.NewBorehole, AForm.DuplicateBorehole, AForm.EditBorehole,
                                             AForm.DeleteBorehole, AForm.ShowLayers, AForm.ShowWaterlevels,
-                                            AForm.ShowSamples});
+                                            AForm.ShowSamples, AForm.PrintLayerSheet, AForm.ExportBoreholes});
     Strip->layout()->setContentsMargins(0, 8, 0, 0);
     Layout->addWidget(Strip);
 }

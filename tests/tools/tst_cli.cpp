@@ -1,11 +1,15 @@
 // zavrex-cli end to end: the program is run as a user runs it, and its output, error
 // text and exit status are checked.
 
+#include "DatabaseTemplate.h"
 #include "RawResource.h"
 #include "TranslationExamples.h"
 #include "ZAVDictionaries.h"
+#include "ZavConnection.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,6 +93,9 @@ private slots:
     void notOwningDictionaryFile();
     void usageErrors_data();
     void usageErrors();
+    void exportTables_data();
+    void exportTables();
+    void exportToAFileAndFailures();
 
 private:
     std::unique_ptr<TZAVDictionaries> FBuiltIn;
@@ -440,6 +447,12 @@ void TestCli::usageErrors_data()
     QTest::newRow("dictionary option without file") << QStringList{QStringLiteral("--dictionary")};
     QTest::newRow("line break inside a code")
         << QStringList{QStringLiteral("translate"), QStringLiteral("petro"), QStringLiteral("G\nS"), QStringLiteral("X")};
+    QTest::newRow("export without kind") << QStringList{QStringLiteral("export"), QStringLiteral("k.sqlite")};
+    QTest::newRow("export of an unknown kind")
+        << QStringList{QStringLiteral("export"), QStringLiteral("k.sqlite"), QStringLiteral("schichten")};
+    QTest::newRow("export with an unknown locale")
+        << QStringList{QStringLiteral("export"), QStringLiteral("k.sqlite"), QStringLiteral("layers"),
+                       QStringLiteral("--locale"), QStringLiteral("fr")};
     QTest::newRow("dictionary option after the command")
         << QStringList{QStringLiteral("dictionaries"), QStringLiteral("--dictionary"), QStringLiteral("x.WB3")};
 }
@@ -451,6 +464,68 @@ void TestCli::usageErrors()
     QCOMPARE(R.ExitCode, 2);
     QCOMPARE(R.Out, QByteArray());
     QVERIFY2(R.Err.contains("Aufruf: zavrex-cli"), R.Err.constData());
+}
+
+void TestCli::exportTables_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("boreholes, de") << QStringLiteral("boreholes") << QStringLiteral("de")
+                                   << QByteArray("1;ZAVGEN;\"M\xc3\xbcller; \"\"alt\"\"\";;3456789,5;;GK3;");
+    QTest::newRow("layers, c") << QStringLiteral("layers") << QStringLiteral("c")
+                               << QByteArray("1,ZAVGEN,\"M\xc3\xbcller; \"\"alt\"\"\",1,1,0,0,2.5,,,mS,Mittelsand,");
+    QTest::newRow("samples, de") << QStringLiteral("samples") << QStringLiteral("de")
+                                 << QByteArray("1;ZAVGEN;\"M\xc3\xbcller; \"\"alt\"\"\";1;P1;;1,5");
+}
+
+void TestCli::exportTables()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir Dir;
+    const QString Catalogue = QDir(Dir.path()).filePath(QStringLiteral("k.sqlite"));
+    WriteDatabaseTemplate(Catalogue, BuiltinDatabaseTemplate());
+    {
+        TZavConnection Conn;
+        Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Catalogue);
+        Conn.Open();
+        Conn.ExecRaw(QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,XCOORD,KSYS) "
+                                    "VALUES ('ZAVGEN',1,1,'Müller; \"alt\"',3456789.5,'GK3')"));
+        Conn.ExecRaw(QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,PETRO) "
+                                    "VALUES ('ZAVGEN',1,1,0,1,0,2.5,'mS')"));
+        Conn.ExecRaw(QStringLiteral("INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID,INVNAME,INVZEND) VALUES ('ZAVGEN',1,1,'P1',1.5)"));
+    }
+    const TRun R = RunCli({QStringLiteral("export"), Catalogue, kind, QStringLiteral("--locale"), locale});
+    QCOMPARE(R.ExitCode, 0);
+    // Standard output carries no byte order mark; CRLF ends each record.
+    const QList<QByteArray> Records = R.Out.split('\n');
+    QVERIFY2(Records.size() == 3 && Records[0].startsWith("LOCID") && Records[1].endsWith('\r'), R.Out.constData());
+    QVERIFY2(Records[1].startsWith(expected), Records[1].constData());
+}
+
+void TestCli::exportToAFileAndFailures()
+{
+    QTemporaryDir Dir;
+    const QString Catalogue = QDir(Dir.path()).filePath(QStringLiteral("k.sqlite"));
+    WriteDatabaseTemplate(Catalogue, BuiltinDatabaseTemplate());
+    const QString Out = QDir(Dir.path()).filePath(QStringLiteral("w.csv"));
+    const TRun R = RunCli({QStringLiteral("export"), Catalogue, QStringLiteral("waterlevels"), Out});
+    QCOMPARE(R.ExitCode, 0);
+    QCOMPARE(R.Out, QByteArray());
+    QFile F(Out);
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    QVERIFY(F.readAll().startsWith("\xEF\xBB\xBFLOCID"));
+
+    // No catalogue there: exit 1 with the reason, nothing written.
+    const QString Missing = QDir(Dir.path()).filePath(QStringLiteral("fehlt.sqlite"));
+    const QString Out2 = QDir(Dir.path()).filePath(QStringLiteral("x.csv"));
+    const TRun Failed = RunCli({QStringLiteral("export"), Missing, QStringLiteral("layers"), Out2});
+    QCOMPARE(Failed.ExitCode, 1);
+    QVERIFY2(Failed.Err.contains("fehlt.sqlite"), Failed.Err.constData());
+    QVERIFY(!QFileInfo::exists(Out2));
+    QVERIFY(!QFileInfo::exists(Missing));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -8,17 +8,23 @@
 //   zavrex-cli [--dictionary FILE] export-dictionary FILE
 //   zavrex-cli [--dictionary FILE] build-dictionary CATALOGUE FILE
 //   zavrex-cli import-access SOURCE TARGET
+//   zavrex-cli [--dictionary FILE] export CATALOGUE KIND [--locale de|c] [--locid N] [OUT]
 //
 // Exit status: 0 done, 1 failed (dictionary file unreadable, nothing found, write
 // error), 2 usage error. Input and output are UTF-8.
 
 #include "AccessImport.h"
+#include "DMBorehole.h"
 #include "DMDict.h"
+#include "ZAV_LayerFields.h"
+#include "ZavCsvExport.h"
 #include "ZAVParser.h"
 #include "ZavSafeFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +61,13 @@ const char UsageText[] =
     "                               weitere Tabellen kommen aus dem Satz in Gebrauch\n"
     "  import-access QUELLE ZIEL    einen Access-Bohrungskatalog (.accdb, .mdb) vollständig in\n"
     "                               einen neuen Bohrungskatalog ZIEL übernehmen\n"
+    "  export KATALOG ART [--locale de|c] [--locid N] [AUSGABE]\n"
+    "                               eine Tabelle des Bohrungskatalogs als CSV (UTF-8, mit\n"
+    "                               Kopfzeile; ohne AUSGABE auf die Standardausgabe). ART:\n"
+    "                               boreholes, layers, waterlevels, samples. --locale de:\n"
+    "                               Trennzeichen „;“ und Dezimalkomma, c: „,“ und\n"
+    "                               Dezimalpunkt; ohne die Angabe nach der Spracheinstellung.\n"
+    "                               --locid N: nur die Bohrung mit der ID N\n"
     "\n"
     "Optionen:\n"
     "  --dictionary DATEI           diese Wörterbuchdatei statt der eingebauten verwenden\n"
@@ -124,25 +138,8 @@ using TFieldTranslation = QString (*)(QStringView);
 // What the label beside each field of the layer page shows.
 TFieldTranslation FieldTranslation(const QString &AField)
 {
-    static const struct {
-        const char16_t *Name;
-        TFieldTranslation Translation;
-    } Fields[] = {
-        {u"petro", [](QStringView S) { return MakeNiceText(ParsePetroText(S)); }},
-        {u"sart", [](QStringView S) { return MakeNiceText(ParseSArtText(S)); }},
-        {u"farbe", [](QStringView S) { return S.isEmpty() ? QString() : ParseColor(S); }},
-        {u"strat", [](QStringView S) { return ParseStrat(S); }},
-        {u"genese", [](QStringView S) { return ParseGenese(S); }},
-        {u"kalk", [](QStringView S) { return ParseWBText(wbKalk, S); }},
-        {u"bogrp", [](QStringView S) { return ParseWBText(wbBoGrp, S); }},
-        {u"zusatz", [](QStringView S) { return ParseWBText(wbZusatz, S); }},
-        {u"bsbg", [](QStringView S) { return ParseWBText(wbBsBg, S); }},
-        {u"bsbv", [](QStringView S) { return ParseWBText(wbBsBv, S); }},
-    };
-    for (const auto &F : Fields)
-        if (AField == QStringView(F.Name))
-            return F.Translation;
-    return nullptr;
+    const TZAV_LayerField *Field = ZAV_LayerFieldByShortName(AField);
+    return Field ? Field->Translate : nullptr;
 }
 
 // One output line per input line, also for empty and damaged ones: invalid UTF-8 is
@@ -334,6 +331,93 @@ int ImportAccess(const QString &ASource, const QString &ATarget)
 }
 
 // ---------------------------------------------------------------------------
+// export
+
+struct TExportArgs
+{
+    QString Catalogue;
+    TZavExportKind Kind = TZavExportKind::Boreholes;
+    TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale());
+    std::optional<TZavBoreholeKey> Only;
+    QString Output; // empty: standard output
+};
+
+// CATALOGUE KIND [--locale de|c] [--locid N] [OUT]; an empty text when they are fine, else
+// what is wrong.
+QString ParseExportArgs(const QStringList &AArgs, TExportArgs &AResult)
+{
+    QStringList Positional;
+    for (int I = 0; I < AArgs.size(); ++I) {
+        const QString &A = AArgs[I];
+        if (A == u"--locale" || A == u"--locid") {
+            if (I + 1 >= AArgs.size())
+                return QStringLiteral("export: %1 ohne Wert.").arg(A);
+            const QString Value = AArgs[++I];
+            if (A == u"--locale") {
+                if (Value == u"de")
+                    AResult.Format = TZavCsvFormat::ForLocale(QLocale(QLocale::German, QLocale::Germany));
+                else if (Value == u"c")
+                    AResult.Format = TZavCsvFormat::ForLocale(QLocale::c());
+                else
+                    return QStringLiteral("export: --locale erwartet de oder c, nicht „%1“.").arg(Value);
+            } else {
+                bool Ok = false;
+                const int LocID = Value.toInt(&Ok);
+                if (!Ok)
+                    return QStringLiteral("export: --locid erwartet eine Zahl, nicht „%1“.").arg(Value);
+                AResult.Only = TZavBoreholeKey{LocID, QString()};
+            }
+        } else if (A.startsWith(u"--") && A.size() > 2) {
+            return QStringLiteral("export: unbekannte Option „%1“.").arg(A);
+        } else {
+            Positional.append(A);
+        }
+    }
+    if (Positional.size() < 2 || Positional.size() > 3 || Positional[0].isEmpty())
+        return QStringLiteral("export: KATALOG und ART erwartet.");
+    const std::optional<TZavExportKind> Kind = ExportKindFromName(Positional[1]);
+    if (!Kind)
+        return QStringLiteral("export: unbekannte ART „%1“ (boreholes, layers, waterlevels, samples).").arg(Positional[1]);
+    AResult.Catalogue = Positional[0];
+    AResult.Kind = *Kind;
+    if (Positional.size() == 3) {
+        if (Positional[2].isEmpty())
+            return QStringLiteral("export: AUSGABE ist leer.");
+        AResult.Output = Positional[2];
+    }
+    return QString();
+}
+
+int Export(const TExportArgs &AArgs)
+{
+    TDMBorehole Module;
+    if (!Module.ConnectToDatabase(AArgs.Catalogue)) {
+        WriteError(QStringLiteral("Katalog „%1“ kann nicht geöffnet werden: %2").arg(AArgs.Catalogue, Module.ConnectError()));
+        return ExitFailed;
+    }
+    try {
+        if (!AArgs.Output.isEmpty()) {
+            ExportCsvFile(Module, AArgs.Kind, AArgs.Format, AArgs.Output, AArgs.Only);
+            return ExitOk;
+        }
+        QFile Out;
+        if (!Out.open(stdout, QIODevice::WriteOnly)) {
+            WriteError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+            return ExitFailed;
+        }
+        WriteCsvExport(Module, AArgs.Kind, AArgs.Format, Out, AArgs.Only);
+        if (!Out.flush()) {
+            WriteError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+            return ExitFailed;
+        }
+    } catch (const EZavError &E) {
+        WriteError(E.Message());
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+// ---------------------------------------------------------------------------
 
 std::unique_ptr<TZAVDictionaries> LoadSet(const QString &ADictionaryFile, bool AFromFile)
 {
@@ -391,6 +475,7 @@ int Run(QStringList Args)
 
     // Arguments are checked before the set is read, so a usage error costs nothing.
     bool ByAbbr = false;
+    TExportArgs ExportArgs;
     if (Command == u"translate") {
         if (Args.isEmpty())
             return UsageError(QStringLiteral("translate: FELD fehlt."));
@@ -417,6 +502,10 @@ int Run(QStringList Args)
             return UsageError(QStringLiteral("import-access: QUELLE und ZIEL erwartet."));
         // No dictionaries needed.
         return ImportAccess(Args[0], Args[1]);
+    } else if (Command == u"export") {
+        const QString Wrong = ParseExportArgs(Args, ExportArgs);
+        if (!Wrong.isEmpty())
+            return UsageError(Wrong);
     } else if (Command == u"build-dictionary") {
         if (Args.size() != 2 || Args[0].isEmpty() || Args[1].isEmpty())
             return UsageError(QStringLiteral("build-dictionary: KATALOG und DATEI erwartet."));
@@ -439,6 +528,8 @@ int Run(QStringList Args)
         return Search(*Set, Args[0], ByAbbr);
     if (Command == u"build-dictionary")
         return BuildDictionary(*Set, Args[0], Args[1]);
+    if (Command == u"export")
+        return Export(ExportArgs);
     return ExportDictionary(*Set, Args[0]);
 }
 

@@ -3,11 +3,15 @@
 //
 //   zavrex-shots OUTDIR
 //
-// Writes OUTDIR/<page>-default.png and OUTDIR/<page>-minimum.png on the sample catalogue;
+// Writes OUTDIR/<page>-default.png and OUTDIR/<page>-minimum.png on the sample catalogue,
+// the export dialog and the layer record sheet of the first borehole (layer-sheet.pdf);
 // for looking at layouts without a display, and for the README's pictures (docs/).
 
 #include "DMBorehole.h"
 #include "DMDict.h"
+#include "ExportDialog.h"
+#include "ZAV_Profil.h"
+#include "ZavLayerSheet.h"
 #include "SampleCatalogue.h"
 #include "SearchPanel.h"
 #include "FormZAVDict.h"
@@ -90,6 +94,15 @@ int main(int argc, char **argv)
         Form.show();
         Form.OpenDatabaseExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("start"));
+        // The layer record sheet of the selected borehole, and the export dialog.
+        if (const TZAV_Profil *B = Form.ActiveBorehole())
+            WriteLayerSheetFile(*DMBorehole, {B->LocID(), B->Prj_ID()}, QDir(OutDir).filePath(QStringLiteral("layer-sheet.pdf")));
+        {
+            TExportDialog Export(&Form, TZavCsvFormat::ForLocale(QLocale()), true, QStringLiteral("B 1 Hofgut Mühlbach"));
+            Export.show();
+            QApplication::processEvents();
+            Export.grab().save(QDir(OutDir).filePath(QStringLiteral("export-dialog.png")));
+        }
         Form.EditBoreholeExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("details"));
         Form.BtnBackClick(nullptr);

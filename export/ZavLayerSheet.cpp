@@ -1,0 +1,637 @@
+#include "ZavLayerSheet.h"
+
+#include "DMBorehole.h"
+#include "ZAV_LayerFields.h"
+#include "ZavDateTime.h"
+#include "ZavError.h"
+#include "ZavExportRows.h"
+#include "ZavReader.h"
+#include "ZavSafeFile.h"
+
+#include <QDate>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Values as the sheet shows them
+
+QLocale SheetLocale()
+{
+    QLocale L;
+    L.setNumberOptions(QLocale::OmitGroupSeparator);
+    return L;
+}
+
+// Depths with two decimals, as the layer list shows them; empty for a missing value.
+QString Depth(double AValue)
+{
+    return std::isfinite(AValue) ? SheetLocale().toString(AValue, 'f', 2) : QString();
+}
+
+QString Depth(const QVariant &AValue)
+{
+    return AValue.isNull() ? QString() : Depth(AValue.toDouble());
+}
+
+// Coordinates and heights: the shortest text of up to 15 significant digits.
+QString General(const QVariant &AValue)
+{
+    if (AValue.isNull())
+        return QString();
+    if (AValue.typeId() == QMetaType::QString)
+        return AValue.toString();
+    const double V = AValue.toDouble();
+    return std::isfinite(V) ? SheetLocale().toString(V, 'g', 15) : QString();
+}
+
+QString ShortDateFormat()
+{
+    QString Format = QLocale().dateFormat(QLocale::ShortFormat);
+    // Always four digits of the year on paper.
+    if (!Format.contains(QStringLiteral("yyyy")))
+        Format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return Format;
+}
+
+QString DateText(const QVariant &AValue)
+{
+    if (AValue.isNull())
+        return QString();
+    if (AValue.typeId() == QMetaType::QString)
+        return AValue.toString();
+    const QDateTime D = ZavDaysToDateTime(AValue.toDouble());
+    if (!D.isValid())
+        return General(AValue);
+    QString Text = QLocale().toString(D.date(), ShortDateFormat());
+    if (D.time() != QTime(0, 0))
+        Text += u' ' + QLocale().toString(D.time(), QLocale::ShortFormat);
+    return Text;
+}
+
+// "clear text (code)"; the code alone where no dictionary entry has it.
+QString Coded(const QString &ADictionary, const QString &ACode)
+{
+    if (ACode.isEmpty())
+        return QString();
+    const QString Clear = DictionaryClearText(ADictionary, ACode);
+    return Clear.isEmpty() ? ACode : QStringLiteral("%1 (%2)").arg(Clear, ACode);
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout: rows of cells, grouped into blocks that stay on one page
+
+struct TCell
+{
+    double X = 0; // from the left content edge, device units
+    double Width = 0;
+    QString Text;
+    const QFont *Font = nullptr;
+    Qt::Alignment Align = Qt::AlignLeft;
+};
+
+struct TRow
+{
+    QList<TCell> Cells;
+    double Height = 0;
+    bool RuleAbove = false; // a thin line over the row
+    bool Shaded = false;    // a table header
+};
+
+struct TBlock
+{
+    QList<TRow> Rows;
+    const TRow *Header = nullptr; // the table header this block belongs under
+    bool KeepWithNext = false;    // a heading: never the last thing on a page
+    double Height() const
+    {
+        double H = 0;
+        for (const TRow &R : Rows)
+            H += R.Height;
+        return H;
+    }
+};
+
+struct TPlaced
+{
+    const TRow *Row;
+    double Y;
+};
+
+class TSheet
+{
+public:
+    explicit TSheet(QPdfWriter &AWriter)
+        : FWriter(AWriter)
+    {
+        const QString Family = QStringLiteral("DejaVu Sans");
+        FBody = QFont(Family, 9);
+        FSmall = QFont(Family, 7);
+        FBold = QFont(Family, 9, QFont::Bold);
+        FSmallBold = QFont(Family, 7, QFont::Bold);
+        FHeading = QFont(Family, 11, QFont::Bold);
+        FTitle = QFont(Family, 16, QFont::Bold);
+        const QRect Paint = AWriter.pageLayout().paintRectPixels(AWriter.resolution());
+        FWidth = Paint.width();
+        FHeight = Paint.height();
+        FPadding = Mm(0.8);
+    }
+
+    double Mm(double AMm) const { return AMm * FWriter.resolution() / 25.4; }
+    double Width() const { return FWidth; }
+
+    const QFont &Body() const { return FBody; }
+    const QFont &Small() const { return FSmall; }
+    const QFont &Bold() const { return FBold; }
+    const QFont &SmallBold() const { return FSmallBold; }
+    const QFont &Heading() const { return FHeading; }
+    const QFont &Title() const { return FTitle; }
+
+    // Height of AText laid out in AWidth with AFont.
+    double TextHeight(const QString &AText, const QFont &AFont, double AWidth)
+    {
+        QTextLayout Layout(AText, AFont, &FWriter);
+        return LayOut(Layout, AWidth);
+    }
+
+    TRow MakeRow(QList<TCell> ACells)
+    {
+        TRow Row;
+        double H = 0;
+        for (const TCell &C : ACells)
+            H = std::max(H, TextHeight(C.Text, *C.Font, C.Width - 2 * FPadding));
+        Row.Cells = std::move(ACells);
+        Row.Height = H + 2 * FPadding;
+        return Row;
+    }
+
+    void Add(TBlock ABlock) { FBlocks.append(std::move(ABlock)); }
+
+    // Places every block on pages; a block moves to the next page whole where it fits on
+    // one, else it breaks between rows. A table header is repeated on every page its rows
+    // continue on.
+    void Paginate()
+    {
+        FPages.clear();
+        const double Top = FirstTop();
+        FPages.append(QList<TPlaced>());
+        double Y = Top;
+        const TRow *HeaderOnPage = nullptr;
+        const auto NewPage = [&] {
+            FPages.append(QList<TPlaced>());
+            Y = PageTop();
+            HeaderOnPage = nullptr;
+        };
+        const auto PlaceRow = [&](const TRow *ARow) {
+            FPages.last().append(TPlaced{ARow, Y});
+            Y += ARow->Height;
+        };
+        for (int B = 0; B < FBlocks.size(); ++B) {
+            const TBlock &Block = FBlocks[B];
+            const auto Need = [&] {
+                double H = Block.Height();
+                if (Block.Header && HeaderOnPage != Block.Header)
+                    H += Block.Header->Height;
+                if (Block.KeepWithNext && B + 1 < FBlocks.size()) {
+                    const TBlock &Next = FBlocks[B + 1];
+                    if (!Next.Rows.isEmpty())
+                        H += Next.Rows.first().Height;
+                    if (Next.Header)
+                        H += Next.Header->Height;
+                }
+                return H;
+            };
+            const bool PageHasRows = !FPages.last().isEmpty();
+            if (Y + Need() > Bottom() && PageHasRows)
+                NewPage();
+            const bool Fits = Y + Need() <= Bottom();
+            if (Block.Header && HeaderOnPage != Block.Header) {
+                PlaceRow(Block.Header);
+                HeaderOnPage = Block.Header;
+            }
+            for (const TRow &Row : Block.Rows) {
+                // Only a block longer than a page breaks, between its rows.
+                if (!Fits && Y + Row.Height > Bottom() && Y > PageTop() + (Block.Header ? Block.Header->Height : 0)) {
+                    NewPage();
+                    if (Block.Header) {
+                        PlaceRow(Block.Header);
+                        HeaderOnPage = Block.Header;
+                    }
+                }
+                PlaceRow(&Row);
+            }
+        }
+    }
+
+    int PageCount() const { return int(FPages.size()); }
+
+    void Paint(const QString &AHeaderLine, const QString &APrinted)
+    {
+        QPainter P;
+        if (!P.begin(&FWriter))
+            throw EZavError(QStringLiteral("Die PDF-Datei kann nicht angelegt werden."));
+        const int Count = PageCount();
+        for (int I = 0; I < Count; ++I) {
+            if (I > 0 && !FWriter.newPage())
+                throw EZavError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
+            if (I > 0)
+                DrawText(P, AHeaderLine, FSmall, 0, 0, FWidth, Qt::AlignLeft);
+            for (const TPlaced &Placed : FPages[I])
+                DrawRow(P, *Placed.Row, Placed.Y);
+            // The footer: date of printing and page number.
+            const double FooterY = FHeight - FooterHeight() + Mm(1.5);
+            P.setPen(QPen(Qt::gray, Mm(0.2)));
+            P.drawLine(QPointF(0, FooterY - Mm(1)), QPointF(FWidth, FooterY - Mm(1)));
+            P.setPen(Qt::black);
+            DrawText(P, APrinted, FSmall, 0, FooterY, FWidth / 2, Qt::AlignLeft);
+            DrawText(P, QStringLiteral("Seite %1 von %2").arg(I + 1).arg(Count), FSmall, FWidth / 2, FooterY,
+                     FWidth / 2, Qt::AlignRight);
+        }
+        if (!P.end())
+            throw EZavError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
+    }
+
+private:
+    // Wraps at word boundaries, inside a word only where it alone is wider than the line
+    // (a long code without blanks). Yields the height.
+    double LayOut(QTextLayout &ALayout, double AWidth) const
+    {
+        QTextOption Option;
+        Option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        ALayout.setTextOption(Option);
+        ALayout.setCacheEnabled(true);
+        ALayout.beginLayout();
+        double H = 0;
+        const double Leading = QFontMetricsF(ALayout.font(), &FWriter).leading();
+        for (;;) {
+            QTextLine Line = ALayout.createLine();
+            if (!Line.isValid())
+                break;
+            Line.setLineWidth(std::max(1.0, AWidth));
+            Line.setPosition(QPointF(0, H));
+            H += Line.height() + Leading;
+        }
+        ALayout.endLayout();
+        return H;
+    }
+
+    void DrawText(QPainter &P, const QString &AText, const QFont &AFont, double AX, double AY, double AWidth,
+                  Qt::Alignment AAlign) const
+    {
+        if (AText.isEmpty())
+            return;
+        QTextLayout Layout(AText, AFont, &FWriter);
+        QTextOption Option;
+        Option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        Option.setAlignment(AAlign);
+        Layout.setTextOption(Option);
+        Layout.beginLayout();
+        double H = 0;
+        const double Leading = QFontMetricsF(AFont, &FWriter).leading();
+        for (;;) {
+            QTextLine Line = Layout.createLine();
+            if (!Line.isValid())
+                break;
+            Line.setLineWidth(std::max(1.0, AWidth));
+            Line.setPosition(QPointF(0, H));
+            H += Line.height() + Leading;
+        }
+        Layout.endLayout();
+        Layout.draw(&P, QPointF(AX, AY));
+    }
+
+    void DrawRow(QPainter &P, const TRow &ARow, double AY) const
+    {
+        if (ARow.Shaded)
+            P.fillRect(QRectF(0, AY, FWidth, ARow.Height), QColor(230, 230, 230));
+        if (ARow.RuleAbove) {
+            P.setPen(QPen(Qt::darkGray, Mm(0.15)));
+            P.drawLine(QPointF(0, AY), QPointF(FWidth, AY));
+            P.setPen(Qt::black);
+        }
+        for (const TCell &C : ARow.Cells)
+            DrawText(P, C.Text, *C.Font, C.X + FPadding, AY + FPadding, C.Width - 2 * FPadding, C.Align);
+    }
+
+    double FooterHeight() const { return Mm(8); }
+    double PageTop() const { return Mm(7); }
+    double FirstTop() const { return 0; }
+    double Bottom() const { return FHeight - FooterHeight(); }
+
+    QPdfWriter &FWriter;
+    QFont FBody, FSmall, FBold, FSmallBold, FHeading, FTitle;
+    double FWidth = 0;
+    double FHeight = 0;
+    double FPadding = 0;
+    QList<TBlock> FBlocks;
+    QList<QList<TPlaced>> FPages;
+};
+
+// ---------------------------------------------------------------------------------------
+// What the sheet holds
+
+struct TMaster
+{
+    QHash<QString, QVariant> Values; // upper-case column -> value
+    QVariant Value(const char *AColumn) const { return Values.value(QString::fromLatin1(AColumn)); }
+    QString Text(const char *AColumn) const
+    {
+        const QVariant V = Value(AColumn);
+        return V.isNull() ? QString() : V.toString();
+    }
+};
+
+TMaster ReadMaster(TDMBorehole &ADM, const TZavBoreholeKey &AKey)
+{
+    TZavReader Reader(ADM.ConnBorehole, QStringLiteral("select * from ") + ADM.S3Tablename() + BoreholeWhere(AKey));
+    if (!Reader.Next())
+        throw EZavError(QStringLiteral("Die Bohrung mit der ID %1 ist nicht im Bohrungskatalog.").arg(AKey.LocID));
+    TMaster Master;
+    for (const char *Column : {"LOCID", "PRJ_ID", "ANAME", "SHORTNAME", "XCOORD", "YCOORD", "KSYS", "EPSG", "ZCOORDB",
+                               "HSYS", "ZCOORDE", "BLAND", "TK25", "BZW", "VERTR", "BART", "BVER", "ARFACH"}) {
+        const int Index = Reader.IndexOf(QString::fromLatin1(Column));
+        if (Index >= 0)
+            Master.Values.insert(QString::fromLatin1(Column), Reader.Value(Index));
+    }
+    return Master;
+}
+
+void AddMasterData(TSheet &S, const TMaster &M)
+{
+    const double W = S.Width();
+    TBlock Title;
+    Title.Rows.append(S.MakeRow({{0, W, QStringLiteral("Schichtenverzeichnis"), &S.Title(), Qt::AlignLeft}}));
+    Title.Rows.append(S.MakeRow({{0, W, M.Text("ANAME"), &S.Heading(), Qt::AlignLeft}}));
+    S.Add(Title);
+
+    QString Id = M.Text("LOCID");
+    if (!M.Text("PRJ_ID").isEmpty())
+        Id += QStringLiteral(" (Projekt %1)").arg(M.Text("PRJ_ID"));
+    QString Coordinates;
+    const QString X = General(M.Value("XCOORD"));
+    const QString Y = General(M.Value("YCOORD"));
+    if (!X.isEmpty() || !Y.isEmpty())
+        Coordinates = QStringLiteral("X %1, Y %2").arg(X, Y);
+    QString Epsg = M.Text("EPSG");
+    if (Epsg == u"0")
+        Epsg.clear();
+    QString Height = General(M.Value("ZCOORDB"));
+    if (!Height.isEmpty())
+        Height += QStringLiteral(" m");
+    QString FinalDepth = Depth(M.Value("ZCOORDE"));
+    if (!FinalDepth.isEmpty())
+        FinalDepth += QStringLiteral(" m");
+    const QList<std::pair<QString, QString>> Pairs = {
+        {QStringLiteral("Bezeichnung"), M.Text("ANAME")},
+        {QStringLiteral("ID"), Id},
+        {QStringLiteral("Kurzname"), M.Text("SHORTNAME")},
+        {QStringLiteral("Koordinaten"), Coordinates},
+        {QStringLiteral("Koordinatensystem"), Coded(QStringLiteral("S3KSYS"), M.Text("KSYS"))},
+        {QStringLiteral("EPSG"), Epsg},
+        {QStringLiteral("Höhe Bohransatzpunkt"), Height},
+        {QStringLiteral("Höhensystem"), Coded(QStringLiteral("S3HSYS"), M.Text("HSYS"))},
+        {QStringLiteral("Endteufe"), FinalDepth},
+        {QStringLiteral("Bundesland"), Coded(QStringLiteral("S3BLAND"), M.Text("BLAND"))},
+        {QStringLiteral("TK 25"), Coded(QStringLiteral("S3TK25"), M.Text("TK25"))},
+        {QStringLiteral("Fachbereich"), Coded(QStringLiteral("S3FACH"), M.Text("ARFACH"))},
+        {QStringLiteral("Art der Bohrung"), Coded(QStringLiteral("S3BART"), M.Text("BART"))},
+        {QStringLiteral("techn. Verfahren"), Coded(QStringLiteral("S3ASBBV"), M.Text("BVER"))},
+        {QStringLiteral("Zweck der Bohrung"), Coded(QStringLiteral("S3BZW"), M.Text("BZW"))},
+        {QStringLiteral("Vertraulichkeit"), Coded(QStringLiteral("S3VERT"), M.Text("VERTR"))},
+    };
+    TBlock Master;
+    const double LabelWidth = S.Mm(45);
+    bool First = true;
+    for (const auto &[Label, Value] : Pairs) {
+        if (Value.isEmpty() && Label != u"Bezeichnung")
+            continue;
+        TRow Row = S.MakeRow({{0, LabelWidth, Label, &S.Bold(), Qt::AlignLeft},
+                              {LabelWidth, W - LabelWidth, Value, &S.Body(), Qt::AlignLeft}});
+        Row.RuleAbove = First;
+        First = false;
+        Master.Rows.append(Row);
+    }
+    S.Add(Master);
+}
+
+void AddHeading(TSheet &S, const QString &AText)
+{
+    TBlock Heading;
+    // A gap above the heading.
+    Heading.Rows.append(S.MakeRow({{0, S.Width(), QString(), &S.Body(), Qt::AlignLeft}}));
+    Heading.Rows.append(S.MakeRow({{0, S.Width(), AText, &S.Heading(), Qt::AlignLeft}}));
+    Heading.KeepWithNext = true;
+    S.Add(Heading);
+}
+
+void AddNote(TSheet &S, const QString &AText)
+{
+    TBlock Note;
+    Note.Rows.append(S.MakeRow({{0, S.Width(), AText, &S.Body(), Qt::AlignLeft}}));
+    S.Add(Note);
+}
+
+// Columns of the layer table.
+struct TLayerColumns
+{
+    double From, To, Field, Code, Clear, End;
+};
+
+void AddLayers(TSheet &S, const QList<TZavLayerRecord> &ALayers, const TRow *&AHeader, TRow &AHeaderStore)
+{
+    AddHeading(S, QStringLiteral("Schichten"));
+    if (ALayers.isEmpty()) {
+        AddNote(S, QStringLiteral("Keine Schichten erfasst."));
+        return;
+    }
+    const double W = S.Width();
+    const TLayerColumns C{0, S.Mm(16), S.Mm(32), S.Mm(72), S.Mm(108), W};
+    const auto Cells = [&](const QString &AFrom, const QString &ATo, const QString &AField, const QString &ACode,
+                           const QString &AClear, const QFont *AFieldFont) -> QList<TCell> {
+        return {{C.From, C.To - C.From, AFrom, &S.Body(), Qt::AlignRight},
+                {C.To, C.Field - C.To, ATo, &S.Body(), Qt::AlignRight},
+                {C.Field, C.Code - C.Field, AField, AFieldFont, Qt::AlignLeft},
+                {C.Code, C.Clear - C.Code, ACode, &S.Body(), Qt::AlignLeft},
+                {C.Clear, C.End - C.Clear, AClear, &S.Body(), Qt::AlignLeft}};
+    };
+    AHeaderStore = S.MakeRow(Cells(QStringLiteral("von [m]"), QStringLiteral("bis [m]"), QStringLiteral("Feld"),
+                                   QStringLiteral("Kürzel"), QStringLiteral("Klartext"), &S.Bold()));
+    for (TCell &Cell : AHeaderStore.Cells)
+        Cell.Font = &S.Bold();
+    AHeaderStore.Shaded = true;
+    AHeader = &AHeaderStore;
+
+    const QList<TZAV_LayerField> &Fields = ZAV_LayerFields();
+    TBlock Block;
+    int SubNumber = 0;
+    const auto Flush = [&] {
+        if (!Block.Rows.isEmpty()) {
+            Block.Header = AHeader;
+            S.Add(Block);
+        }
+        Block = TBlock();
+    };
+    for (const TZavLayerRecord &L : ALayers) {
+        if (!L.SubLayer) {
+            Flush();
+            SubNumber = 0;
+        }
+        QString From, To;
+        const QString Indent = L.SubLayer ? QStringLiteral("   ") : QString();
+        if (L.SubLayer) {
+            ++SubNumber;
+            Block.Rows.append(S.MakeRow(Cells(QString(), QString(), QStringLiteral("Unterschicht %1").arg(SubNumber),
+                                              QString(), QString(), &S.Bold())));
+        } else {
+            From = Depth(L.Top);
+            To = Depth(L.Base);
+        }
+        bool Any = false;
+        for (int I = 0; I < Fields.size(); ++I) {
+            const QString &Code = L.Values[I];
+            if (Code.isEmpty())
+                continue;
+            TRow Row = S.MakeRow(
+                Cells(From, To, Indent + Fields[I].CaptionText(), Code, Fields[I].ClearText(Code), &S.Body()));
+            Row.RuleAbove = !L.SubLayer && !Any;
+            Block.Rows.append(Row);
+            From.clear();
+            To.clear();
+            Any = true;
+        }
+        if (!Any && !L.SubLayer) {
+            TRow Row = S.MakeRow(Cells(From, To, QString(), QString(), QString(), &S.Body()));
+            Row.RuleAbove = true;
+            Block.Rows.append(Row);
+        }
+    }
+    Flush();
+}
+
+// A table of one row per record; the columns after the first share the width left.
+void AddTable(TSheet &S, const QString &AHeading, const QString &AEmpty, const QStringList &ACaptions,
+              double AFirstWidthMm, const QList<QStringList> &ARows, TRow &AHeaderStore)
+{
+    AddHeading(S, AHeading);
+    if (ARows.isEmpty()) {
+        AddNote(S, AEmpty);
+        return;
+    }
+    const auto Cells = [&](const QStringList &ATexts, const QFont *AFont) {
+        QList<TCell> Result;
+        double X = 0;
+        const double First = S.Mm(AFirstWidthMm);
+        const double Other = (S.Width() - First) / std::max<qsizetype>(1, ATexts.size() - 1);
+        for (int I = 0; I < ATexts.size(); ++I) {
+            const double Width = I == 0 ? First : Other;
+            Result.append({X, Width, ATexts[I], AFont, I == 0 ? Qt::AlignLeft : Qt::AlignRight});
+            X += Width;
+        }
+        return Result;
+    };
+    // Small captions: the long single words of the water-level columns must fit.
+    AHeaderStore = S.MakeRow(Cells(ACaptions, &S.SmallBold()));
+    AHeaderStore.Shaded = true;
+    for (const QStringList &R : ARows) {
+        TBlock Block;
+        TRow Row = S.MakeRow(Cells(R, &S.Body()));
+        Row.RuleAbove = true;
+        Block.Rows.append(Row);
+        Block.Header = &AHeaderStore;
+        S.Add(Block);
+    }
+}
+
+QList<QStringList> ReadWaterlevels(TDMBorehole &ADM, const TZavBoreholeKey &AKey)
+{
+    QList<QStringList> Rows;
+    TZavReader Reader(ADM.ConnBorehole, QStringLiteral("select GWDATUM, GW, GWF, GWS, GWV, GWR, GWZEIT from ") +
+                                            ADM.S3GrundWTablename() + BoreholeWhere(AKey) +
+                                            QStringLiteral(" order by RECID"));
+    while (Reader.Next()) {
+        QStringList Row{DateText(Reader.Value(0))};
+        for (int I = 1; I <= 5; ++I)
+            Row.append(Depth(Reader.Value(I)));
+        const QVariant Delta = Reader.Value(6);
+        // -1 is how a missing time difference was stored by older versions.
+        Row.append(Delta.isNull() || Delta.toInt() < 0 ? QString() : QString::number(Delta.toLongLong()));
+        Rows.append(Row);
+    }
+    return Rows;
+}
+
+QList<QStringList> ReadSamples(TDMBorehole &ADM, const TZavBoreholeKey &AKey)
+{
+    QList<QStringList> Rows;
+    TZavReader Reader(ADM.ConnBorehole, QStringLiteral("select INVNAME, INVZBEG, INVZEND from ") +
+                                            ADM.S3ProbenTablename() + BoreholeWhere(AKey) +
+                                            QStringLiteral(" order by RECID"));
+    while (Reader.Next())
+        Rows.append({Reader.Text(0), Depth(Reader.Value(1)), Depth(Reader.Value(2))});
+    return Rows;
+}
+
+} // namespace
+
+int WriteLayerSheet(TDMBorehole &ADM, const TZavBoreholeKey &AKey, QIODevice &AOut)
+{
+    const TMaster Master = ReadMaster(ADM, AKey);
+    QList<TZavLayerRecord> Layers;
+    ForEachBoreholeLayers(ADM, AKey,
+                          [&](const TZavBoreholeKey &, const QList<TZavLayerRecord> &ALayers) { Layers += ALayers; });
+    const QList<QStringList> Waterlevels = ReadWaterlevels(ADM, AKey);
+    const QList<QStringList> Samples = ReadSamples(ADM, AKey);
+
+    QPdfWriter Writer(&AOut);
+    Writer.setCreator(QStringLiteral("Zavrex"));
+    Writer.setTitle(QStringLiteral("Schichtenverzeichnis %1").arg(Master.Text("ANAME")));
+    Writer.setResolution(300);
+    Writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 12, 12, 12),
+                                     QPageLayout::Millimeter));
+
+    TSheet Sheet(Writer);
+    AddMasterData(Sheet, Master);
+    const TRow *LayerHeader = nullptr;
+    TRow LayerHeaderStore, WaterHeader, SampleHeader;
+    AddLayers(Sheet, Layers, LayerHeader, LayerHeaderStore);
+    AddTable(Sheet, QStringLiteral("Wasserstände"), QStringLiteral("Keine Wasserstände erfasst."),
+             {QStringLiteral("Datum"), QStringLiteral("Angetroffen [m]"), QStringLiteral("Abgefallen auf [m]"),
+              QStringLiteral("Angestiegen auf [m]"), QStringLiteral("Versickert bei [m]"),
+              QStringLiteral("Ruhewasser\u00ADstand [m]"), QStringLiteral("Zeitdifferenz [h]")},
+             24, Waterlevels, WaterHeader);
+    AddTable(Sheet, QStringLiteral("Proben"), QStringLiteral("Keine Proben erfasst."),
+             {QStringLiteral("Bezeichnung"), QStringLiteral("Oberkante [m]"), QStringLiteral("Unterkante [m]")},
+             80, Samples, SampleHeader);
+    Sheet.Paginate();
+    QString HeaderLine = QStringLiteral("Schichtenverzeichnis %1").arg(Master.Text("ANAME"));
+    HeaderLine += QStringLiteral(" (ID %1)").arg(Master.Text("LOCID"));
+    Sheet.Paint(HeaderLine,
+                QStringLiteral("Gedruckt am %1").arg(QLocale().toString(QDate::currentDate(), ShortDateFormat())));
+    return Sheet.PageCount();
+}
+
+int WriteLayerSheetFile(TDMBorehole &ADM, const TZavBoreholeKey &AKey, const QString &APath)
+{
+    TZavSafeFile F(APath);
+    if (!F.Open())
+        throw EZavError(QStringLiteral("Datei „%1“ kann nicht erstellt werden: %2").arg(APath, F.ErrorString()));
+    int Pages = 0;
+    try {
+        Pages = WriteLayerSheet(ADM, AKey, F.Device());
+    } catch (const EZavError &E) {
+        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, E.Message()));
+    }
+    if (!F.Commit())
+        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, F.ErrorString()));
+    return Pages;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ZavCsvExport.h"
+
+#include <QString>
+
+class QIODevice;
+class TDMBorehole;
+
+// The layer record sheet of one borehole as an A4 PDF: its master data with clear texts,
+// its layers and sublayers with codes and clear texts, its water levels and samples; the
+// date of printing and "Seite n von m" on every page. A layer is never split across pages
+// unless it alone is longer than a page. Numbers and dates follow QLocale(); the clear
+// texts come from ZAV_Dictionaries. Needs a QGuiApplication (fonts).
+
+// Writes the sheet to AOut; yields the number of pages. Raises EZavError when the
+// borehole is not in the catalogue or the engine fails.
+int WriteLayerSheet(TDMBorehole &ADM, const TZavBoreholeKey &AKey, QIODevice &AOut);
+// The same into the file APath, all or nothing: a failure leaves an earlier file as it was
+// and no new one. Raises EZavError naming the file and the reason.
+int WriteLayerSheetFile(TDMBorehole &ADM, const TZavBoreholeKey &AKey, const QString &APath);

@@ -1,0 +1,112 @@
+// The window's commands that take records out: the layer record sheet and the CSV tables.
+
+#include "MainForm.h"
+
+#include "DMBorehole.h"
+#include "ExportDialog.h"
+#include "StartPage.h"
+#include "ZAV_Profil.h"
+#include "ZavCsvExport.h"
+#include "ZavDialogs.h"
+#include "ZavLayerSheet.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QStatusBar>
+
+namespace {
+
+// A borehole's name as part of a file name: what file systems refuse becomes "_".
+QString FileNamePart(const QString &AName)
+{
+    QString Result = AName.trimmed();
+    for (QChar &C : Result) {
+        if (C.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(C))
+            C = u'_';
+    }
+    return Result;
+}
+
+// A wait cursor while it lives.
+class TBusy
+{
+public:
+    TBusy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusy() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+TZavBoreholeKey KeyOf(const TZAV_Profil &ABorehole)
+{
+    return {ABorehole.LocID(), ABorehole.Prj_ID()};
+}
+
+} // namespace
+
+void TZAV3MainForm::PrintLayerSheetExecute(QObject *)
+{
+    // Edits of a shown page are written first, so the sheet holds them.
+    const TZAV_Profil *Borehole = BoreholeToWorkOn();
+    if (!Borehole)
+        return;
+    const TZavBoreholeKey Key = KeyOf(*Borehole);
+    TZavDialogs::TFileRequest Request;
+    Request.Caption = QStringLiteral("Schichtenverzeichnis speichern");
+    Request.Filters = {QStringLiteral("PDF-Dokument (*.pdf)")};
+    Request.DefaultSuffix = QStringLiteral("pdf");
+    Request.ConfirmOverwrite = true;
+    Request.Directory = QDir(QFileInfo(DMBorehole->Filename()).absolutePath())
+                            .filePath(QStringLiteral("Schichtenverzeichnis %1.pdf").arg(FileNamePart(Borehole->Name())));
+    const QString Path = ZavDialogs().GetSaveFileName(this, Request);
+    if (Path.isEmpty())
+        return;
+    int Pages = 0;
+    {
+        const TBusy Busy;
+        Pages = WriteLayerSheetFile(*DMBorehole, Key, Path);
+    }
+    statusBar()->showMessage(QStringLiteral("Schichtenverzeichnis mit %1 %2 geschrieben: %3")
+                                 .arg(Pages)
+                                 .arg(Pages == 1 ? QStringLiteral("Seite") : QStringLiteral("Seiten"),
+                                      QDir::toNativeSeparators(Path)));
+}
+
+void TZAV3MainForm::ExportBoreholesExecute(QObject *)
+{
+    if (!DatabaseOpen())
+        return;
+    const TZAV_Profil *Borehole = BoreholeToWorkOn();
+    if (!DatabaseOpen())
+        return;
+    const TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale());
+    TExportDialog Dialog(this, Format, Borehole != nullptr, Borehole ? Borehole->Name() : QString());
+    if (ZavDialogs().ExecDialog(&Dialog) != QDialog::Accepted)
+        return;
+    const TZavExportKind Kind = Dialog.Kind();
+    std::optional<TZavBoreholeKey> Only;
+    if (Dialog.OnlySelected() && Borehole)
+        Only = KeyOf(*Borehole);
+
+    TZavDialogs::TFileRequest Request;
+    Request.Caption = QStringLiteral("CSV-Datei speichern");
+    Request.Filters = {QStringLiteral("CSV-Datei (*.csv)")};
+    Request.DefaultSuffix = QStringLiteral("csv");
+    Request.ConfirmOverwrite = true;
+    QString Suggested = ExportKindCaption(Kind).section(u' ', 0, 0);
+    if (Only)
+        Suggested += u' ' + FileNamePart(Borehole->Name());
+    Request.Directory = QDir(QFileInfo(DMBorehole->Filename()).absolutePath()).filePath(Suggested + QStringLiteral(".csv"));
+    const QString Path = ZavDialogs().GetSaveFileName(this, Request);
+    if (Path.isEmpty())
+        return;
+    qint64 Rows = 0;
+    {
+        const TBusy Busy;
+        Rows = ExportCsvFile(*DMBorehole, Kind, Format, Path, Only);
+    }
+    statusBar()->showMessage(QStringLiteral("%1: %2 %3 exportiert nach %4")
+                                 .arg(ExportKindCaption(Kind))
+                                 .arg(Rows)
+                                 .arg(Rows == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"),
+                                      QDir::toNativeSeparators(Path)));
+}
