@@ -264,12 +264,12 @@ public:
 private:
     // Wraps at word boundaries, inside a word only where it alone is wider than the line
     // (a long code without blanks). Yields the height.
-    double LayOut(QTextLayout &ALayout, double AWidth) const
+    double LayOut(QTextLayout &ALayout, double AWidth, Qt::Alignment AAlign = Qt::AlignLeft) const
     {
         QTextOption Option;
         Option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        Option.setAlignment(AAlign);
         ALayout.setTextOption(Option);
-        ALayout.setCacheEnabled(true);
         ALayout.beginLayout();
         double H = 0;
         const double Leading = QFontMetricsF(ALayout.font(), &FWriter).leading();
@@ -291,22 +291,7 @@ private:
         if (AText.isEmpty())
             return;
         QTextLayout Layout(AText, AFont, &FWriter);
-        QTextOption Option;
-        Option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        Option.setAlignment(AAlign);
-        Layout.setTextOption(Option);
-        Layout.beginLayout();
-        double H = 0;
-        const double Leading = QFontMetricsF(AFont, &FWriter).leading();
-        for (;;) {
-            QTextLine Line = Layout.createLine();
-            if (!Line.isValid())
-                break;
-            Line.setLineWidth(std::max(1.0, AWidth));
-            Line.setPosition(QPointF(0, H));
-            H += Line.height() + Leading;
-        }
-        Layout.endLayout();
+        LayOut(Layout, AWidth, AAlign);
         Layout.draw(&P, QPointF(AX, AY));
     }
 
@@ -377,11 +362,6 @@ void AddMasterData(TSheet &S, const TMaster &M)
     QString Id = M.Text("LOCID");
     if (!M.Text("PRJ_ID").isEmpty())
         Id += QStringLiteral(" (Projekt %1)").arg(M.Text("PRJ_ID"));
-    QString Coordinates;
-    const QString X = General(M.Value("XCOORD"));
-    const QString Y = General(M.Value("YCOORD"));
-    if (!X.isEmpty() || !Y.isEmpty())
-        Coordinates = QStringLiteral("X %1, Y %2").arg(X, Y);
     QString Epsg = M.Text("EPSG");
     if (Epsg == u"0")
         Epsg.clear();
@@ -395,7 +375,8 @@ void AddMasterData(TSheet &S, const TMaster &M)
         {QStringLiteral("Bezeichnung"), M.Text("ANAME")},
         {QStringLiteral("ID"), Id},
         {QStringLiteral("Kurzname"), M.Text("SHORTNAME")},
-        {QStringLiteral("Koordinaten"), Coordinates},
+        {QStringLiteral("X-Koordinate"), General(M.Value("XCOORD"))},
+        {QStringLiteral("Y-Koordinate"), General(M.Value("YCOORD"))},
         {QStringLiteral("Koordinatensystem"), Coded(QStringLiteral("S3KSYS"), M.Text("KSYS"))},
         {QStringLiteral("EPSG"), Epsg},
         {QStringLiteral("Höhe Bohransatzpunkt"), Height},
@@ -410,7 +391,7 @@ void AddMasterData(TSheet &S, const TMaster &M)
         {QStringLiteral("Vertraulichkeit"), Coded(QStringLiteral("S3VERT"), M.Text("VERTR"))},
     };
     TBlock Master;
-    const double LabelWidth = S.Mm(45);
+    const double LabelWidth = S.Mm(52);
     bool First = true;
     for (const auto &[Label, Value] : Pairs) {
         if (Value.isEmpty() && Label != u"Bezeichnung")
