@@ -42,6 +42,16 @@ public:
     // The text written from AFrom on, for changes in place of the same length.
     QChar *At(qsizetype AFrom) { return FData + AFrom; }
 
+    // A code that no entry matches, shown as typed; noted when someone asked for them.
+    void AppendUnknown(QStringView ACode)
+    {
+        Append(ACode);
+        if (Unknown && !ACode.isEmpty() && !Unknown->contains(ACode))
+            Unknown->append(ACode.toString());
+    }
+    // Where the checks collect the unknown codes; null while translating for display.
+    QStringList *Unknown = nullptr;
+
 private:
     void Grow(qsizetype AMore)
     {
@@ -79,7 +89,7 @@ void AppendAtomTextTo(const TZAVAtom *AAtom, QStringView ACode, TTextBuilder &AR
     // Translate leaves its result as passed in for a grade of an ungraded entry; the
     // parsers show the code itself there.
     if (Count < 0) {
-        AResult.Append(ACode);
+        AResult.AppendUnknown(ACode);
         return;
     }
     for (int I = 0; I < Count; ++I)
@@ -90,11 +100,14 @@ void AppendAtomTextTo(const TZAVAtom *AAtom, QStringView ACode, TTextBuilder &AR
 // typed when there is no dictionary or no entry.
 void AppendCodeText(const TZAVDict *ADict, QStringView ACode, TTextBuilder &AResult)
 {
-    const TZAVAtom *Atom = ADict ? ADict->Find(ACode, true) : nullptr;
-    if (Atom)
+    if (!ADict || ADict->Count() == 0) {
+        AResult.Append(ACode); // nothing to look it up in, so nothing is wrong with it
+        return;
+    }
+    if (const TZAVAtom *Atom = ADict->Find(ACode, true))
         AppendAtomTextTo(Atom, ACode, AResult);
     else
-        AResult.Append(ACode);
+        AResult.AppendUnknown(ACode);
 }
 
 // One step of ParseColor: appends the clear text of a leading piece of Abbr and leaves
@@ -137,7 +150,12 @@ void ParseColorInternal(const TZAVDict *ColorDict, QStringView &Abbr, TTextBuild
             return;
         }
     }
-    Result.Append(Abbr);
+    // The "=" and "st" split off above are notations of their own, no typing errors; an
+    // empty dictionary knows nothing to compare with.
+    if (Abbr == u"=" || Abbr == u"st" || ColorDict->Count() == 0)
+        Result.Append(Abbr);
+    else
+        Result.AppendUnknown(Abbr);
 }
 
 // Joining colour pieces writes "braun" + "lich"; these are the spellings shown. Each
@@ -327,6 +345,56 @@ QString ParseGenese(QStringView Eingabe)
     return ParseWBText(wbGenese, Eingabe);
 }
 
+namespace {
+
+void ParsePetroTextTo(QStringView Eingabe, TTextBuilder &Builder)
+{
+    const TZAVDict *Dict = DictionaryOfKind(wbPetro);
+    const auto Translate = [Dict, &Builder](QStringView Token) {
+        if (BeginsWithColorPrefix(Token)) {
+            QStringView Rest = Token.sliced(2);
+            ParseColorTo(Rest, Builder);
+        } else if (BeginsWithStratPrefix(Token)) {
+            // ZAV3_Translate is known to be on here.
+            ParseWBTextTo(wbStrat, Token.sliced(2), Builder);
+        } else {
+            AppendCodeText(Dict, Token, Builder);
+        }
+    };
+    const auto Seperator = [&Builder](QChar c) { ParseSeperator(c, Builder); };
+    SplitAndTranslate(Eingabe, IsBracketSeperator, Translate, Seperator);
+}
+
+void ParseSArtTextTo(QStringView Eingabe, TTextBuilder &Builder)
+{
+    const TZAVDict *Dict = DictionaryOfKind(wbSArt);
+    const auto Translate = [Dict, &Builder](QStringView Token) {
+        if (BeginsWithColorPrefix(Token)) {
+            QStringView Rest = Token.sliced(2);
+            ParseColorTo(Rest, Builder);
+        } else {
+            AppendCodeText(Dict, Token, Builder);
+        }
+    };
+    // Separators are kept as typed: a layer type reads "-" as a hyphen, not a range.
+    const auto Seperator = [&Builder](QChar c) { Builder.Append(c); };
+    SplitAndTranslate(Eingabe, IsBracketSeperator, Translate, Seperator);
+}
+
+// Runs AParse as for display, keeping only the codes it shows as typed.
+template <typename TParse>
+QStringList UnknownCodesOf(QStringView Eingabe, TParse AParse)
+{
+    QStringList Unknown;
+    QString Scratch;
+    TTextBuilder Builder(Scratch, ExpectedLength(Eingabe));
+    Builder.Unknown = &Unknown;
+    AParse(Eingabe, Builder);
+    return Unknown;
+}
+
+} // namespace
+
 QString ParsePetroText(QStringView Eingabe)
 {
     if (!ZAV3_Translate)
@@ -334,20 +402,7 @@ QString ParsePetroText(QStringView Eingabe)
     QString Result;
     {
         TTextBuilder Builder(Result, ExpectedLength(Eingabe));
-        const TZAVDict *Dict = DictionaryOfKind(wbPetro);
-        const auto Translate = [Dict, &Builder](QStringView Token) {
-            if (BeginsWithColorPrefix(Token)) {
-                QStringView Rest = Token.sliced(2);
-                ParseColorTo(Rest, Builder);
-            } else if (BeginsWithStratPrefix(Token)) {
-                // ZAV3_Translate is known to be on here.
-                ParseWBTextTo(wbStrat, Token.sliced(2), Builder);
-            } else {
-                AppendCodeText(Dict, Token, Builder);
-            }
-        };
-        const auto Seperator = [&Builder](QChar c) { ParseSeperator(c, Builder); };
-        SplitAndTranslate(Eingabe, IsBracketSeperator, Translate, Seperator);
+        ParsePetroTextTo(Eingabe, Builder);
     }
 
     // A description wholly in brackets is shown without them. Only a group that is
@@ -367,20 +422,34 @@ QString ParseSArtText(QStringView Eingabe)
     QString Result;
     {
         TTextBuilder Builder(Result, ExpectedLength(Eingabe));
-        const TZAVDict *Dict = DictionaryOfKind(wbSArt);
-        const auto Translate = [Dict, &Builder](QStringView Token) {
-            if (BeginsWithColorPrefix(Token)) {
-                QStringView Rest = Token.sliced(2);
-                ParseColorTo(Rest, Builder);
-            } else {
-                AppendCodeText(Dict, Token, Builder);
-            }
-        };
-        // Separators are kept as typed: a layer type reads "-" as a hyphen, not a range.
-        const auto Seperator = [&Builder](QChar c) { Builder.Append(c); };
-        SplitAndTranslate(Eingabe, IsBracketSeperator, Translate, Seperator);
+        ParseSArtTextTo(Eingabe, Builder);
     }
     return Result;
+}
+
+QStringList UnknownColorCodes(QStringView Abbr)
+{
+    return UnknownCodesOf(Abbr, [](QStringView AText, TTextBuilder &ABuilder) { ParseColorTo(AText, ABuilder); });
+}
+
+QStringList UnknownWBCodes(TZAV_WB WB, QStringView Eingabe)
+{
+    // Switched off, every code is shown as typed on purpose.
+    if (!ZAV3_Translate)
+        return {};
+    return UnknownCodesOf(Eingabe, [WB](QStringView AText, TTextBuilder &ABuilder) { ParseWBTextTo(WB, AText, ABuilder); });
+}
+
+QStringList UnknownPetroCodes(QStringView Eingabe)
+{
+    if (!ZAV3_Translate)
+        return {};
+    return UnknownCodesOf(Eingabe, &ParsePetroTextTo);
+}
+
+QStringList UnknownSArtCodes(QStringView Eingabe)
+{
+    return UnknownCodesOf(Eingabe, &ParseSArtTextTo);
 }
 
 QString MakeNiceText(QStringView Eingabe)

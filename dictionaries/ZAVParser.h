@@ -3,6 +3,7 @@
 #include "ZAVDictionaries.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // Translation of the coded layer fields into clear text. Every function reads
@@ -28,6 +29,16 @@ QString ParsePetroText(QStringView Eingabe);
 QString ParseSArtText(QStringView Eingabe);
 // Display form of the two above: a blank after every comma and before an opening bracket.
 QString MakeNiceText(QStringView Eingabe);
+
+// The codes each parser above shows as typed because no entry matches them (a grade digit
+// on an entry without grades included), each once, in the order they occur; what a check
+// names as a likely typing error. Nothing where nothing can be looked up: no set, no
+// dictionary of the kind, translation switched off. A colour rest of "=" or "st" is no
+// unknown code.
+QStringList UnknownColorCodes(QStringView Abbr);
+QStringList UnknownWBCodes(TZAV_WB WB, QStringView Eingabe);
+QStringList UnknownPetroCodes(QStringView Eingabe);
+QStringList UnknownSArtCodes(QStringView Eingabe);
 
 // Appends the clear text of AAtom for ACode (its abbreviation, or the abbreviation and a
 // grade digit, as Find returns it) exactly as TZAVAtom::Translate makes it with

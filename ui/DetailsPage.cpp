@@ -4,7 +4,9 @@
 #include "MainForm.h"
 #include "StartPage.h"
 #include "ZAVDictionaries.h"
+#include "ZAV_Checks.h"
 #include "ZAV_Profil.h"
+#include "ZAV_TK25.h"
 #include "ZavDatabaseError.h"
 #include "ZavDialogs.h"
 
@@ -22,7 +24,21 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
+
 namespace {
+
+// A number as the master row would read the text: the user's locale, no digit grouping;
+// NaN where the field is empty or holds no number.
+double NumberOfText(const QString &AText)
+{
+    QLocale Locale;
+    Locale.setNumberOptions(Locale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool Ok = false;
+    const double Value = Locale.toDouble(AText.trimmed(), &Ok);
+    return Ok && std::isfinite(Value) ? Value : std::numeric_limits<double>::quiet_NaN();
+}
 
 QLineEdit *NewEdit(QWidget *AParent, const QString &AName)
 {
@@ -119,9 +135,13 @@ TDetailsPage::TDetailsPage(TZAV3MainForm &AForm)
     cmbTK25 = NewCombo(Lage, QStringLiteral("cmbTK25"));
     BtnEnterTKNo = new QPushButton(QStringLiteral("Nummer eingeben..."), Lage);
     BtnEnterTKNo->setObjectName(QStringLiteral("BtnEnterTKNo"));
+    BtnTK25FromCoords = new QPushButton(QStringLiteral("Aus Koordinaten"), Lage);
+    BtnTK25FromCoords->setObjectName(QStringLiteral("BtnTK25FromCoords"));
+    BtnTK25FromCoords->setToolTip(QStringLiteral("Das Blatt der TK 25 aus X, Y und EPSG-Code bestimmen"));
     auto *TKRow = new QHBoxLayout;
     TKRow->addWidget(cmbTK25, 1);
     TKRow->addWidget(BtnEnterTKNo);
+    TKRow->addWidget(BtnTK25FromCoords);
     LageForm->addRow(Caption(Lage, QStringLiteral("TK 25"), cmbTK25), TKRow);
     edtXCoord = NewEdit(Lage, QStringLiteral("edtXCoord"));
     edtYCoord = NewEdit(Lage, QStringLiteral("edtYCoord"));
@@ -140,6 +160,8 @@ TDetailsPage::TDetailsPage(TZAV3MainForm &AForm)
     cmbHSys = AddComboRow(LageForm, "cmbHSys", QStringLiteral("Höhensystem"));
     cmbHFind = AddComboRow(LageForm, "cmbHFind", QStringLiteral("Bestimmungsart der Höhe"));
     Layout->addWidget(Lage);
+    lblDetailsHints = new TZavHintLine(Body, QStringLiteral("lblDetailsHints"));
+    Layout->addWidget(lblDetailsHints);
 
     auto *Sonstige = new QGroupBox(QStringLiteral("Sonstige Angaben"), Body);
     auto *SonstigeForm = new QFormLayout(Sonstige);
@@ -178,11 +200,17 @@ TDetailsPage::TDetailsPage(TZAV3MainForm &AForm)
                    {cmbConfLevel, "VERTR", "S3VERT", QStringLiteral("Vertraulichkeit")}};
     connect(BtnEnterTKNo, &QPushButton::clicked, this,
             [this] { Form().Guarded([&] { BtnEnterTKNoClick(BtnEnterTKNo); }); });
+    connect(BtnTK25FromCoords, &QPushButton::clicked, this,
+            [this] { Form().Guarded([&] { BtnTK25FromCoordsClick(BtnTK25FromCoords); }); });
+    // The hints follow what is typed: the values are checked as they stand.
+    for (QLineEdit *Checked : {edtXCoord, edtYCoord, edtEPSG, edtFinalDepth})
+        connect(Checked, &QLineEdit::textChanged, this, [this] { Form().Guarded([&] { UpdateDetailsHints(); }); });
 
     // Tab order as the fields are listed.
-    QWidget *Order[] = {edtName,      cmbState,    cmbTK25,       BtnEnterTKNo, edtXCoord, edtYCoord,
-                        edtEPSG,      cmbCoordSys, cmbCoordFind,  edtZCoordB,   edtFinalDepth, cmbHSys,
-                        cmbHFind,     cmbArfach,   cmbType,       cmbTech,      cmbPurpose, cmbConfLevel};
+    QWidget *Order[] = {edtName,   cmbState,  cmbTK25,     BtnEnterTKNo, BtnTK25FromCoords, edtXCoord,
+                        edtYCoord, edtEPSG,   cmbCoordSys, cmbCoordFind, edtZCoordB,        edtFinalDepth,
+                        cmbHSys,   cmbHFind,  cmbArfach,   cmbType,      cmbTech,           cmbPurpose,
+                        cmbConfLevel};
     for (size_t I = 1; I < std::size(Order); ++I)
         setTabOrder(Order[I - 1], Order[I]);
 }
@@ -210,6 +238,23 @@ void TDetailsPage::PageEnter()
         const QString Code = Master.FieldByName(QString::fromLatin1(F.Column)).AsString();
         F.Combo->setCurrentIndex(IndexOfZAVAtom(Code, QString::fromLatin1(F.Dictname), F.Combo));
     }
+    UpdateDetailsHints();
+}
+
+TZAV_MasterValues TDetailsPage::MasterValues() const
+{
+    TZAV_MasterValues Values;
+    Values.X = NumberOfText(edtXCoord->text());
+    Values.Y = NumberOfText(edtYCoord->text());
+    Values.FinalDepth = NumberOfText(edtFinalDepth->text());
+    // A code that is no whole number is for the save to refuse; nothing to check here.
+    Values.EPSG = QLocale().toInt(edtEPSG->text().trimmed());
+    return Values;
+}
+
+void TDetailsPage::UpdateDetailsHints()
+{
+    lblDetailsHints->SetHints(ZAV_CheckMasterData(MasterValues()));
 }
 
 void TDetailsPage::ControlsToMaster()
@@ -291,6 +336,43 @@ void TDetailsPage::BtnEnterTKNoClick(QObject *)
     ZavDialogs().MessageDlg(this, TZavDialogs::mkError,
                             QStringLiteral("Die TK 25 mit der Nummer <%1> wurde nicht gefunden.").arg(Number),
                             QStringLiteral("TK 25 Eingabe fehlerhaft"), TZavDialogs::mbOK);
+}
+
+void TDetailsPage::BtnTK25FromCoordsClick(QObject *)
+{
+    const QString Caption = QStringLiteral("TK 25 aus Koordinaten");
+    const auto Tell = [&](TZavDialogs::TMsgKind AKind, const QString &AHeading) {
+        ZavDialogs().MessageDlg(this, AKind, AHeading, Caption, TZavDialogs::mbOK);
+    };
+    const TZAV_MasterValues Values = MasterValues();
+    // The column's default 0 stands for no code.
+    const QString EPSGText = edtEPSG->text().trimmed();
+    if (EPSGText.isEmpty() || EPSGText == u"0") {
+        Tell(TZavDialogs::mkWarning, QStringLiteral("Für die Berechnung der TK 25 wird ein EPSG-Code benötigt."));
+        return;
+    }
+    if (Values.EPSG <= 0) {
+        Tell(TZavDialogs::mkError, QStringLiteral("Der EPSG-Code „%1“ ist keine gültige Nummer.").arg(edtEPSG->text()));
+        return;
+    }
+    if (std::isnan(Values.X) || std::isnan(Values.Y)) {
+        Tell(TZavDialogs::mkWarning,
+             QStringLiteral("Für die Berechnung der TK 25 werden X- und Y-Koordinate als Zahlen benötigt."));
+        return;
+    }
+    const TZAV_TK25Result Result = ZAV_TK25FromCoordinates(Values.EPSG, Values.X, Values.Y);
+    if (Result.Number.isEmpty()) {
+        Tell(TZavDialogs::mkError, Result.Error);
+        return;
+    }
+    const int Index = IndexOfZAVAtom(Result.Number, QStringLiteral("S3TK25"), cmbTK25);
+    if (Index >= 0) {
+        cmbTK25->setCurrentIndex(Index);
+        return;
+    }
+    Tell(TZavDialogs::mkInformation,
+         QStringLiteral("Aus den Koordinaten ergibt sich die TK 25 mit der Nummer <%1>; das Wörterbuch enthält sie nicht.")
+             .arg(Result.Number));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -25,12 +25,18 @@ public:
     // leaves the row as it was.
     void ControlsToMaster();
     void BtnEnterTKNoClick(QObject *Sender);
+    // "Aus Koordinaten": computes the TK 25 sheet from X, Y and the EPSG code and selects
+    // it; says why when there is none, or which number the dictionary lacks.
+    void BtnTK25FromCoordsClick(QObject *Sender);
+    // Checks the master values as the fields hold them and shows the hints.
+    void UpdateDetailsHints();
 
     QLabel *LblLocID = nullptr;
     QLineEdit *edtName = nullptr;
     QComboBox *cmbState = nullptr;
     QComboBox *cmbTK25 = nullptr;
     QPushButton *BtnEnterTKNo = nullptr;
+    QPushButton *BtnTK25FromCoords = nullptr;
     QLineEdit *edtXCoord = nullptr;
     QLineEdit *edtYCoord = nullptr;
     QLineEdit *edtEPSG = nullptr;
@@ -45,8 +51,11 @@ public:
     QComboBox *cmbTech = nullptr;
     QComboBox *cmbPurpose = nullptr;
     QComboBox *cmbConfLevel = nullptr;
+    TZavHintLine *lblDetailsHints = nullptr;
 
 private:
+    TZAV_MasterValues MasterValues() const;
+
     // A selection list, the column it edits and its dictionary.
     struct TCodeField
     {

@@ -4,6 +4,8 @@
 #include "MainForm.h"
 #include "NumberFormat.h"
 #include "ZAVParser.h"
+#include "ZAV_Checks.h"
+#include "ZAV_LayerFields.h"
 #include "ZAV_Profil.h"
 #include "ZavDatabaseError.h"
 
@@ -56,34 +58,16 @@ void TClearTextLabel::UpdateToolTip()
 }
 
 // ---------------------------------------------------------------------------------------
-// Translations of the panel
+// The panel
 
 namespace {
 
-QString SArtText(const QString &AText)
+// A coded field of the shared table; every column named here is in it.
+const TZAV_LayerField &FieldOf(const char *AColumn)
 {
-    return MakeNiceText(ParseSArtText(AText));
-}
-QString PetroText(const QString &AText)
-{
-    return MakeNiceText(ParsePetroText(AText));
-}
-QString ColorText(const QString &AText)
-{
-    return AText.isEmpty() ? QString() : ParseColor(QStringView(AText));
-}
-QString GeneseText(const QString &AText)
-{
-    return ParseGenese(AText);
-}
-QString StratText(const QString &AText)
-{
-    return ParseStrat(AText);
-}
-template <TZAV_WB Kind>
-QString WBText(const QString &AText)
-{
-    return ParseWBText(Kind, AText);
+    const TZAV_LayerField *Field = ZAV_LayerFieldByColumn(QString::fromLatin1(AColumn));
+    Q_ASSERT(Field);
+    return *Field;
 }
 
 // Column sizes of the layer table, so typing cannot exceed them.
@@ -156,6 +140,8 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
     lvLayers->addActions({AForm.NewLayer, AForm.NewSublayer, Separator, AForm.DeleteLayer});
     connect(lvLayers, &QTreeWidget::itemSelectionChanged, this, &TLayerPage::OnSelectionChanged);
     Layout->addWidget(lvLayers, 1);
+    lblLayerHints = new TZavHintLine(this, QStringLiteral("lblLayerHints"));
+    Layout->addWidget(lblLayerHints);
 
     QWidget *Strip = NewCommandStrip(this, {AForm.NewLayer, AForm.NewSublayer, AForm.DeleteLayer});
     Strip->layout()->setContentsMargins(0, 6, 0, 6);
@@ -184,48 +170,38 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
     Grid->addWidget(edtSART, 0, 1);
     Grid->addWidget(lblSartClear, 0, 2);
 
+    // Captions and translations come from the one table of coded fields.
     struct TRowSpec
     {
         QLineEdit *TLayerPage::*Edit;
         TClearTextLabel *TLayerPage::*Label;
         const char16_t *EditName;
         const char16_t *LabelName;
-        const char16_t *Caption;
         const char *Column;
-        QString (*Translate)(const QString &);
     };
     const TRowSpec Rows[] = {
-        {&TLayerPage::edtLayerPetro, &TLayerPage::LblPetroClear, u"edtLayerPetro", u"LblPetroClear", u"Petrologie",
-         "PETRO", &PetroText},
-        {&TLayerPage::edtLayerColor, &TLayerPage::LblColorClear, u"edtLayerColor", u"LblColorClear", u"Farbe", "FARBE",
-         &ColorText},
-        {&TLayerPage::edtLayerGenese, &TLayerPage::LblGeneseClear, u"edtLayerGenese", u"LblGeneseClear", u"Genese",
-         "GENESE", &GeneseText},
-        {&TLayerPage::edtLayerStrati, &TLayerPage::LblStratiClear, u"edtLayerStrati", u"LblStratiClear",
-         u"Stratigraphie", "STRAT", &StratText},
-        {&TLayerPage::edtZusatz, &TLayerPage::lblZusatzClear, u"edtZusatz", u"lblZusatzClear", u"Zusatz", "ZUSATZ",
-         &WBText<wbZusatz>},
-        {&TLayerPage::edtErgbem, &TLayerPage::lblErgbemClear, u"edtErgbem", u"lblErgbemClear", u"Erg. Bemerkungen",
-         "ERGBEM", nullptr},
-        {&TLayerPage::edtBeschBV, &TLayerPage::lblBeschBVClear, u"edtBeschBV", u"lblBeschBVClear",
-         u"Besch. Bohrvorgang", "BESCHBV", &WBText<wbBsBv>},
-        {&TLayerPage::edtBeschBG, &TLayerPage::lblBeschBGClear, u"edtBeschBG", u"lblBeschBGClear", u"Besch. Bohrgut",
-         "BESCHBG", &WBText<wbBsBg>},
-        {&TLayerPage::edtGruppe, &TLayerPage::LblGruppeClear, u"edtGruppe", u"LblGruppeClear", u"Bodengruppe", "GRUPPE",
-         &WBText<wbBoGrp>},
-        {&TLayerPage::edtKalkgeh, &TLayerPage::lblKalkgehClear, u"edtKalkgeh", u"lblKalkgehClear", u"Kalkgehalt",
-         "KALKGEH", &WBText<wbKalk>},
+        {&TLayerPage::edtLayerPetro, &TLayerPage::LblPetroClear, u"edtLayerPetro", u"LblPetroClear", "PETRO"},
+        {&TLayerPage::edtLayerColor, &TLayerPage::LblColorClear, u"edtLayerColor", u"LblColorClear", "FARBE"},
+        {&TLayerPage::edtLayerGenese, &TLayerPage::LblGeneseClear, u"edtLayerGenese", u"LblGeneseClear", "GENESE"},
+        {&TLayerPage::edtLayerStrati, &TLayerPage::LblStratiClear, u"edtLayerStrati", u"LblStratiClear", "STRAT"},
+        {&TLayerPage::edtZusatz, &TLayerPage::lblZusatzClear, u"edtZusatz", u"lblZusatzClear", "ZUSATZ"},
+        {&TLayerPage::edtErgbem, &TLayerPage::lblErgbemClear, u"edtErgbem", u"lblErgbemClear", "ERGBEM"},
+        {&TLayerPage::edtBeschBV, &TLayerPage::lblBeschBVClear, u"edtBeschBV", u"lblBeschBVClear", "BESCHBV"},
+        {&TLayerPage::edtBeschBG, &TLayerPage::lblBeschBGClear, u"edtBeschBG", u"lblBeschBGClear", "BESCHBG"},
+        {&TLayerPage::edtGruppe, &TLayerPage::LblGruppeClear, u"edtGruppe", u"LblGruppeClear", "GRUPPE"},
+        {&TLayerPage::edtKalkgeh, &TLayerPage::lblKalkgehClear, u"edtKalkgeh", u"lblKalkgehClear", "KALKGEH"},
         {&TLayerPage::edtIntGruppe, &TLayerPage::lblIntGruppeClear, u"edtIntGruppe", u"lblIntGruppeClear",
-         u"Art Interpretation", "INTGRUPPE", nullptr},
+         "INTGRUPPE"},
         {&TLayerPage::edtIntKlasse, &TLayerPage::lblIntKlasseClear, u"edtIntKlasse", u"lblIntKlasseClear",
-         u"Interpretationswert", "INTKLASSE", nullptr},
+         "INTKLASSE"},
     };
-    FFields.append({edtSART, FSArtCaption, lblSartClear, "SART", &SArtText});
+    FFields.append({edtSART, FSArtCaption, lblSartClear, &FieldOf("SART")});
     int Row = 1;
     for (const TRowSpec &R : Rows) {
+        const TZAV_LayerField &Field = FieldOf(R.Column);
         QLineEdit *Edit = NewField(PanelLayerFields, QString::fromUtf16(R.EditName));
         TClearTextLabel *Label = NewClearText(PanelLayerFields, QString::fromUtf16(R.LabelName));
-        auto *Caption = new QLabel(QString::fromUtf16(R.Caption), PanelLayerFields);
+        auto *Caption = new QLabel(Field.CaptionText(), PanelLayerFields);
         Caption->setBuddy(Edit);
         this->*R.Edit = Edit;
         this->*R.Label = Label;
@@ -233,19 +209,19 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
         Grid->addWidget(Edit, Row, 1);
         Grid->addWidget(Label, Row, 2);
         ++Row;
-        FFields.append({Edit, Caption, Label, R.Column, R.Translate});
+        FFields.append({Edit, Caption, Label, &Field});
     }
     edtGruppe->setToolTip(QStringLiteral("nach DIN 18196"));
     for (const TField &F : std::as_const(FFields)) {
-        F.Edit->setMaxLength(ColumnSize(F.Column));
-        if (!F.Translate)
+        F.Edit->setMaxLength(ColumnSize(F.Field->Column));
+        if (!F.Field->Translate)
             continue;
         // Every change, typed or filled in, shows the field's clear text at once.
         QLineEdit *Edit = F.Edit;
         TClearTextLabel *Label = F.Label;
-        const auto Translate = F.Translate;
-        connect(Edit, &QLineEdit::textChanged, this, [this, Label, Translate](const QString &AText) {
-            Form().Guarded([&] { Label->SetClearText(Translate(AText)); });
+        const TZAV_LayerField *Field = F.Field;
+        connect(Edit, &QLineEdit::textChanged, this, [this, Label, Field](const QString &AText) {
+            Form().Guarded([&] { Label->SetClearText(Field->ClearText(AText)); });
         });
     }
     // The interpretation fields pass their values but are not shown.
@@ -275,6 +251,7 @@ void TLayerPage::ClearList()
     // Without selection events: the rows may refer to layers about to be released.
     const QSignalBlocker Blocker(lvLayers);
     lvLayers->clear();
+    lblLayerHints->SetHints({});
 }
 
 void TLayerPage::DropActiveLayer()
@@ -329,6 +306,15 @@ void TLayerPage::UpdateLayersView()
         throw;
     }
     lvLayers->setUpdatesEnabled(true);
+    UpdateLayerHints();
+}
+
+void TLayerPage::UpdateLayerHints()
+{
+    const TZAV_Profil *Borehole = Form().ActiveBorehole();
+    const TZAV_Hints Hints = Borehole ? ZAV_CheckLayers(*Borehole) : TZAV_Hints();
+    lblLayerHints->SetHints(Hints);
+    MarkHintRows(lvLayers, Hints);
 }
 
 void TLayerPage::ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AListItem, bool CreateSubLayers)
@@ -345,10 +331,11 @@ void TLayerPage::ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AList
     } else {
         AListItem->setText(colDepth, QStringLiteral("  ") + ParseSArtText(static_cast<TZAV_SubLayer *>(ALayer)->SArt()));
     }
-    AListItem->setText(colPetro, MakeNiceText(ParsePetroText(ALayer->Petro())));
-    AListItem->setText(colFarbe, ColorText(ALayer->Farbe()));
-    AListItem->setText(colGenese, ParseGenese(ALayer->Genese()));
-    AListItem->setText(colStrat, ParseStrat(ALayer->Strat()));
+    // The list shows the clear texts the panel shows.
+    static const TZAV_LayerField *const Shown[] = {&FieldOf("PETRO"), &FieldOf("FARBE"), &FieldOf("GENESE"),
+                                                   &FieldOf("STRAT")};
+    for (int I = 0; I < 4; ++I)
+        AListItem->setText(colPetro + I, Shown[I]->ClearText(Shown[I]->ValueOf(ALayer)));
     if (!Layer)
         return;
     AListItem->setText(colSubLayers, QString::number(Layer->SubLayers()->Count()));
@@ -362,8 +349,9 @@ void TLayerPage::RaiseRefusedWrite(const EDatabaseError &AError) const
 {
     // The engine names the column it refused.
     for (const TField &F : FFields) {
-        if (AError.Message().contains(QStringLiteral("(%1 ").arg(QString::fromLatin1(F.Column)))
-            || AError.Message().contains(QStringLiteral(" %1 ").arg(QString::fromLatin1(F.Column)))) {
+        const QString Column = QString::fromLatin1(F.Field->Column);
+        if (AError.Message().contains(QStringLiteral("(%1 ").arg(Column))
+            || AError.Message().contains(QStringLiteral(" %1 ").arg(Column))) {
             throw EDatabaseError(QStringLiteral("Der Wert „%1“ im Feld „%2“ kann nicht gespeichert werden: %3")
                                      .arg(F.Edit->text(), F.Caption->text(), AError.Message()),
                                  AError.Statement());
@@ -386,6 +374,8 @@ void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
                 RaiseRefusedWrite(E);
             }
         }
+        // The hints follow every write-back.
+        UpdateLayerHints();
     }
     FActiveLayer = ALayer;
 }
@@ -426,11 +416,11 @@ void TLayerPage::ActiveLayerToControls()
             const QSignalBlocker Quiet(F.Edit);
             F.Edit->setText(Values[I]);
         }
-        if (F.Translate)
-            F.Label->SetClearText(F.Translate(Values[I]));
+        if (F.Field->Translate)
+            F.Label->SetClearText(F.Field->ClearText(Values[I]));
     }
     if (!Layer)
-        lblSartClear->SetClearText(SArtText(edtSART->text()));
+        lblSartClear->SetClearText(FFields.first().Field->ClearText(edtSART->text()));
 }
 
 bool TLayerPage::ControlsToActiveLayer()

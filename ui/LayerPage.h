@@ -9,6 +9,8 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAbstractZAV_Layer;
+class TZavHintLine;
+struct TZAV_LayerField;
 
 // A clear-text label: shows its whole text where it fits, else elides it and offers the
 // whole text as tool tip; text() is always the whole text.
@@ -64,10 +66,14 @@ public:
     void UpdateLayersView();
     void ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AListItem, bool CreateSubLayers);
     void SelectLayerLVByRecID(int ARecID);
+    // Checks the borehole's layers as they now stand; shows the hints under the list and
+    // marks their rows.
+    void UpdateLayerHints();
     void lvLayersSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
 
     QLabel *LblSchichtenHeader = nullptr;
     QTreeWidget *lvLayers = nullptr;
+    TZavHintLine *lblLayerHints = nullptr;
     QWidget *PanelLayerFields = nullptr;
     QLineEdit *edtLayerDepth = nullptr;
     QLineEdit *edtSART = nullptr;
@@ -101,14 +107,14 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
-    // One coded field: its edit, caption, label, column and how its text is translated.
+    // One coded field: its edit, caption, label, and its entry of the table of coded
+    // fields (column, translation; no translation: the label stays empty).
     struct TField
     {
         QLineEdit *Edit;
         QLabel *Caption;
         TClearTextLabel *Label;
-        const char *Column;
-        QString (*Translate)(const QString &AText); // null: the label stays empty
+        const TZAV_LayerField *Field;
     };
 
     void OnSelectionChanged();

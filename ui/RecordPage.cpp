@@ -57,6 +57,9 @@ TRecordPage::TRecordPage(TZAV3MainForm &AForm, int APageIndex, const QString &AO
     List->addActions({ANew, ADelete});
     connect(List, &QTreeWidget::itemSelectionChanged, this, &TRecordPage::OnSelectionChanged);
     Layout->addWidget(List, 1);
+    // "lvSamples" has its hints in "lblSamplesHints".
+    HintLine = new TZavHintLine(this, QStringLiteral("lbl%1Hints").arg(AListName.mid(2)));
+    Layout->addWidget(HintLine);
 
     QWidget *Strip = NewCommandStrip(this, {ANew, ADelete});
     Strip->layout()->setContentsMargins(0, 6, 0, 6);
@@ -132,6 +135,7 @@ void TRecordPage::ClearList()
     // Without selection events: the rows may refer to records about to be released.
     const QSignalBlocker Blocker(List);
     List->clear();
+    HintLine->SetHints({});
 }
 
 void TRecordPage::DropActiveRecord()
@@ -205,6 +209,15 @@ void TRecordPage::UpdateView()
     }
     const QSignalBlocker Blocker(List);
     List->addTopLevelItems(Items);
+    UpdateHints();
+}
+
+void TRecordPage::UpdateHints()
+{
+    const TZAV_Profil *Borehole = Form().ActiveBorehole();
+    const TZAV_Hints Hints = Borehole ? RecordHints(*Borehole) : TZAV_Hints();
+    HintLine->SetHints(Hints);
+    MarkHintRows(List, Hints);
 }
 
 void TRecordPage::SetActiveRecord(TObject *ARecord)
@@ -236,6 +249,7 @@ void TRecordPage::SetActiveRecord(TObject *ARecord)
             }
             for (TField &F : FFields)
                 F.ShownText = F.Edit->text();
+            UpdateHints();
         }
     }
     FActive = ARecord;

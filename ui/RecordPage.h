@@ -43,9 +43,13 @@ public:
     bool ControlsToActiveRecord();
     void UpdateView();
     void SelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
+    // Checks the records as they now stand; shows the hints under the list and marks
+    // their rows. Runs after every rebuild of the list and every write-back.
+    void UpdateHints();
 
     QLabel *Header = nullptr;
     QTreeWidget *List = nullptr;
+    TZavHintLine *HintLine = nullptr;
     QWidget *Panel = nullptr;
 
 protected:
@@ -69,6 +73,8 @@ protected:
     virtual void WriteRecord(TObject *ARecord, int ALocID) = 0;
     virtual int AddRecordRow(int ALocID, const QString &APrj_ID) = 0;
     virtual void DeleteRecordRow(int ALocID, const TObject *ARecord) = 0;
+    // What the checks find in the page's records of ABorehole.
+    virtual TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const = 0;
 
     // Readers of the typed texts: a missing value where the text is empty or unreadable.
     static double NumberOf(const QString &AText);

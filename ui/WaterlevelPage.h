@@ -31,4 +31,5 @@ protected:
     void WriteRecord(TObject *ARecord, int ALocID) override;
     int AddRecordRow(int ALocID, const QString &APrj_ID) override;
     void DeleteRecordRow(int ALocID, const TObject *ARecord) override;
+    TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const override { return ZAV_CheckWaterlevels(ABorehole); }
 };

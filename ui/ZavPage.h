@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ZAV_Checks.h"
+
+#include <QLabel>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -58,3 +62,27 @@ void FollowSelection(TZAV3MainForm &AForm, QTreeWidget *AList, const TObject *AA
 
 // Whether AEvent is the Delete key pressed in AList.
 bool IsDeleteKeyIn(const QTreeWidget *AList, const QObject *AWatched, const QEvent *AEvent);
+
+// The line of hints under a page's list: what the plausibility checks found, in one line
+// that elides where it is too long, every hint in the tool tip. Hidden while there is none.
+class TZavHintLine : public QLabel
+{
+    Q_OBJECT
+
+public:
+    TZavHintLine(QWidget *AParent, const QString &AName);
+    void SetHints(const TZAV_Hints &AHints);
+    // The hints shown, one line each ("Schicht 2: ...").
+    const QStringList &Lines() const { return FLines; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *AEvent) override;
+
+private:
+    QStringList FLines;
+};
+
+// Marks the rows of AList whose object a hint is about: a warning sign and a tint, the
+// row's hints as its tool tip; other rows lose an earlier mark.
+void MarkHintRows(QTreeWidget *AList, const TZAV_Hints &AHints);

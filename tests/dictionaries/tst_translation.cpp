@@ -112,6 +112,9 @@ private slots:
     void atomTextOfBuiltInSet();
     void atomText_data();
     void atomText();
+    void unknownCodes_data();
+    void unknownCodes();
+    void unknownCodesNeedADictionary();
 
 private:
     std::unique_ptr<TZAVDictionaries> FBuiltIn;
@@ -511,6 +514,98 @@ void TestTranslation::atomText()
     QCOMPARE(AppendedText(&Atom, QStringLiteral("A3")), expectedGrade3);
     QCOMPARE(AppendedText(&Atom, QStringLiteral("A")), TranslatedByAtom(&Atom, QStringLiteral("A")));
     QCOMPARE(AppendedText(&Atom, QStringLiteral("A3")), TranslatedByAtom(&Atom, QStringLiteral("A3")));
+}
+
+namespace {
+
+// The codes the field's translation shows as typed, as the checks ask for them.
+QStringList UnknownOf(const QString &AField, const QString &AInput)
+{
+    if (AField == u"petro")
+        return UnknownPetroCodes(AInput);
+    if (AField == u"sart")
+        return UnknownSArtCodes(AInput);
+    if (AField == u"farbe")
+        return UnknownColorCodes(AInput);
+    static const struct {
+        const char16_t *Name;
+        TZAV_WB Kind;
+    } Kinds[] = {{u"strat", wbStrat}, {u"genese", wbGenese}, {u"kalk", wbKalk}, {u"bogrp", wbBoGrp},
+                 {u"zusatz", wbZusatz}};
+    for (const auto &K : Kinds)
+        if (AField == QStringView(K.Name))
+            return UnknownWBCodes(K.Kind, AInput);
+    qFatal("unknown field %s", qPrintable(AField));
+}
+
+} // namespace
+
+void TestTranslation::unknownCodes_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto Row = [](const char *AName, const char16_t *AField, const char16_t *AInput, QStringList AExpected) {
+        QTest::newRow(AName) << QString::fromUtf16(AField) << QString::fromUtf16(AInput) << AExpected;
+    };
+    Row("petro: all known", u"petro", u"mS,fs2,g3", {});
+    Row("petro: brackets and empty tokens", u"petro", u"(G,s(x)),", {});
+    Row("petro: one typo among codes", u"petro", u"mS,xq,g3", {"xq"});
+    Row("petro: each code once", u"petro", u"xq,G,xq", {"xq"});
+    Row("petro: order kept", u"petro", u"zz-G,aa", {"zz", "aa"});
+    Row("petro: certainty mark stays in the token", u"petro", u"mS!", {"mS!"});
+    Row("petro: blank before a code", u"petro", u"G, s", {" s"});
+    Row("petro: grade of an ungraded entry", u"petro", u"G2", {"G2"});
+    Row("petro: unreadable colour rest", u"petro", u"G,F:bnxyz", {"xyz"});
+    Row("petro: stratigraphy inside", u"petro", u"G,S:qx?", {"qx"});
+    Row("sart: known with colour", u"sart", u"B3,F:bn", {});
+    Row("sart: unknown", u"sart", u"zz", {"zz"});
+    Row("farbe: pieces", u"farbe", u"grbnst", {});
+    Row("farbe: = rest is notation", u"farbe", u"bn=", {});
+    Row("farbe: st rest is notation", u"farbe", u"dgnst", {});
+    Row("farbe: unreadable rest", u"farbe", u"bnxyz", {"xyz"});
+    Row("farbe: nothing readable", u"farbe", u"hbnro", {"hbnro"});
+    Row("farbe: grade of an ungraded entry", u"farbe", u"gr3", {"gr3"});
+    Row("strat: certainty marks separate", u"strat", u"q-t?", {});
+    Row("strat: brackets belong to the code", u"strat", u"qh(x)", {"qh(x)"});
+    Row("genese: certainty mark belongs to the code", u"genese", u"qh!", {"qh!"});
+    Row("kalk: colour token", u"kalk", u"F:bn", {});
+    Row("bogrp: range with a typo", u"bogrp", u"GU-GX", {"GX"});
+    Row("zusatz: graded codes", u"zusatz", u"b2,en", {});
+    Row("empty field", u"petro", u"", {});
+}
+
+void TestTranslation::unknownCodes()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QStringList, expected);
+    QCOMPARE(UnknownOf(field, input), expected);
+}
+
+void TestTranslation::unknownCodesNeedADictionary()
+{
+    // Where nothing can be looked up, nothing is called a typing error.
+    const QStringList Fields = {QStringLiteral("petro"), QStringLiteral("sart"), QStringLiteral("farbe"), QStringLiteral("strat"), QStringLiteral("kalk")};
+    {
+        TSetGuard NoSet(nullptr);
+        for (const QString &F : Fields)
+            QCOMPARE(UnknownOf(F, QStringLiteral("xq,zz")), QStringList());
+    }
+    {
+        TZAVDictionaries Empty; // twelve empty dictionaries
+        TSetGuard EmptySet(&Empty);
+        for (const QString &F : Fields)
+            QCOMPARE(UnknownOf(F, QStringLiteral("xq,zz")), QStringList());
+    }
+    {
+        // Switched off, codes are shown as typed on purpose; the layer type is translated anyway.
+        TSwitchGuard Off(ZAV3_Translate, false);
+        QCOMPARE(UnknownOf(QStringLiteral("petro"), QStringLiteral("xq")), QStringList());
+        QCOMPARE(UnknownOf(QStringLiteral("strat"), QStringLiteral("xq")), QStringList());
+        QCOMPARE(UnknownOf(QStringLiteral("sart"), QStringLiteral("xq")), QStringList{QStringLiteral("xq")});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTranslation)

@@ -59,6 +59,9 @@ private slots:
     void mapSheetByNumber_data();
     void mapSheetByNumber();
     void pageIsBuiltAsListed();
+    void mapSheetFromCoordinates_data();
+    void mapSheetFromCoordinates();
+    void hintsFollowTheTypedValues();
 
 private:
     // A catalogue with one borehole (LOCID 1) holding AValues, opened, its page shown.
@@ -305,7 +308,7 @@ void TestDetailsPage::pageIsBuiltAsListed()
     EditBorehole();
     // Tab order as the fields are listed.
     QList<QWidget *> Order{Page()->edtName,      Page()->cmbState,    Page()->cmbTK25,     Page()->BtnEnterTKNo,
-                           Page()->edtXCoord,    Page()->edtYCoord,   Page()->edtEPSG,     Page()->cmbCoordSys,
+                           Page()->BtnTK25FromCoords, Page()->edtXCoord,    Page()->edtYCoord,   Page()->edtEPSG,     Page()->cmbCoordSys,
                            Page()->cmbCoordFind, Page()->edtZCoordB,  Page()->edtFinalDepth, Page()->cmbHSys,
                            Page()->cmbHFind,     Page()->cmbArfach,   Page()->cmbType,     Page()->cmbTech,
                            Page()->cmbPurpose,   Page()->cmbConfLevel};
@@ -313,13 +316,88 @@ void TestDetailsPage::pageIsBuiltAsListed()
         QCOMPARE(NextByTab(Order[I - 1])->objectName(), Order[I]->objectName());
     // Each field has its caption as buddy.
     for (QWidget *Field : Order) {
-        if (Field == Page()->BtnEnterTKNo)
+        if (Field == Page()->BtnEnterTKNo || Field == Page()->BtnTK25FromCoords)
             continue;
         bool HasCaption = false;
         for (QLabel *Label : Page()->findChildren<QLabel *>())
             HasCaption = HasCaption || Label->buddy() == Field;
         QVERIFY2(HasCaption, qPrintable(Field->objectName()));
     }
+}
+
+void TestDetailsPage::mapSheetFromCoordinates_data()
+{
+    QTest::addColumn<QString>("values"); // XCOORD, YCOORD, EPSG as stored
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("message");
+
+    const QString Caption = u" | TK 25 aus Koordinaten"_s;
+    QTest::newRow("UTM 32: a sheet of the set") << u"459765.221,5323110.047,25832"_s << u"7916"_s << QString();
+    QTest::newRow("Gauss-Krüger: a sheet the set lacks")
+        << u"3468215.4,5432187.9,31467"_s << QString()
+        << u"Aus den Koordinaten ergibt sich die TK 25 mit der Nummer <6917>; das Wörterbuch enthält sie nicht."_s
+               + Caption;
+    QTest::newRow("no EPSG code") << u"459765.221,5323110.047,0"_s << QString()
+                                  << u"Für die Berechnung der TK 25 wird ein EPSG-Code benötigt."_s + Caption;
+    QTest::newRow("no coordinates")
+        << u"NULL,5323110.047,25832"_s << QString()
+        << u"Für die Berechnung der TK 25 werden X- und Y-Koordinate als Zahlen benötigt."_s + Caption;
+    QTest::newRow("outside Germany")
+        << u"2.35,48.85,4326"_s << QString()
+        << u"Der Punkt 48,8500° N, 2,3500° O liegt außerhalb Deutschlands: dort gibt es kein Blatt der TK 25."_s
+               + Caption;
+    QTest::newRow("unknown EPSG code") << u"1,2,99999"_s << QString()
+                                       << u"Der EPSG-Code 99999 ist unbekannt."_s + Caption;
+}
+
+void TestDetailsPage::mapSheetFromCoordinates()
+{
+    QFETCH(QString, values);
+    QFETCH(QString, selected);
+    QFETCH(QString, message);
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    const QString Path = EditBorehole(u"XCOORD,YCOORD,EPSG"_s, values);
+    QCOMPARE(Page()->BtnTK25FromCoords->text(), u"Aus Koordinaten"_s);
+    Page()->BtnTK25FromCoords->click();
+    QCOMPARE(FDialogs->Messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    const int Expected = selected.isEmpty() ? -1 : IndexOfZAVAtom(selected, u"S3TK25"_s, Page()->cmbTK25);
+    QCOMPARE(Page()->cmbTK25->currentIndex(), Expected);
+    Back();
+    QCOMPARE(Rows(Path, u"SELECT TK25 FROM S3STAMM"_s), QStringList{selected.isEmpty() ? u"<null>"_s : selected});
+}
+
+void TestDetailsPage::hintsFollowTheTypedValues()
+{
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    const QString Path = EditBorehole(u"XCOORD,YCOORD,EPSG,ZCOORDE"_s, u"3468215.4,5432187.9,31467,25"_s);
+    TZavHintLine *Hints = Page()->lblDetailsHints;
+    QVERIFY(!Hints->isVisible());
+
+    Page()->edtFinalDepth->clear();
+    QTest::keyClicks(Page()->edtFinalDepth, u"-2,5"_s);
+    QVERIFY(Hints->isVisible());
+    QCOMPARE(Hints->Lines(), QStringList{u"Stammdaten: Die Endteufe (-2,5 m) ist nicht größer als 0."_s});
+
+    // X and Y swapped in a geographic system: the point lands far from Germany.
+    Page()->edtXCoord->setText(u"48,06"_s);
+    Page()->edtYCoord->setText(u"8,46"_s);
+    Page()->edtEPSG->setText(u"4326"_s);
+    QCOMPARE(Hints->Lines(),
+             QStringList({u"Stammdaten: Die Endteufe (-2,5 m) ist nicht größer als 0."_s,
+                          u"Stammdaten: Die Koordinaten liegen außerhalb des plausiblen Bereichs von EPSG 4326: "
+                          u"umgerechnet 8,4600° N, 48,0600° O, nicht in Deutschland."_s}));
+    QVERIFY(Hints->toolTip().contains(u"EPSG 4326"_s));
+
+    // Only warnings: leaving the page writes the values as typed.
+    Back();
+    QCOMPARE(Rows(Path, u"SELECT ZCOORDE, XCOORD, EPSG FROM S3STAMM"_s), QStringList{u"-2,5|48,06|4326"_s});
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    QVERIFY(Hints->isVisible());
+    Page()->edtFinalDepth->setText(u"12"_s);
+    Page()->edtXCoord->setText(u"8,46"_s);
+    Page()->edtYCoord->setText(u"48,06"_s);
+    QVERIFY(!Hints->isVisible());
+    QCOMPARE(Hints->Lines(), QStringList());
 }
 
 QTEST_MAIN(TestDetailsPage)

@@ -39,6 +39,7 @@ private slots:
     void leavingWritesTheLayerOnce();
     void refusedWriteKeepsTheEdit();
     void longClearTextsAreNotCutSilently();
+    void hintsFollowEveryWriteBack();
 
 private:
     // A catalogue with borehole 1 and its layers made through the data module; the
@@ -48,6 +49,7 @@ private:
     TLayerPage *Page() const { return FForm->TabSheetSchichten; }
     QTreeWidget *List() const { return Page()->lvLayers; }
     void Select(int ARow) { List()->setCurrentItem(List()->topLevelItem(ARow)); }
+    static int colPetro() { return TLayerPage::colPetro; }
     QString FPath;
 };
 
@@ -297,6 +299,55 @@ void TestLayerPage::longClearTextsAreNotCutSilently()
     // Too wide for the label: the whole text is its tool tip.
     QVERIFY(Page()->LblPetroClear->fontMetrics().horizontalAdvance(Whole) > Page()->LblPetroClear->width());
     QCOMPARE(Page()->LblPetroClear->toolTip(), Whole);
+}
+
+void TestLayerPage::hintsFollowEveryWriteBack()
+{
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    ShowLayers({2, 5}, {0, 1},
+               {u"UPDATE S3STAMM SET ZCOORDE=5"_s, u"UPDATE S3SCHDAT SET PETRO='mS' WHERE DEPTHTO IS NOT NULL"_s,
+                u"UPDATE S3SCHDAT SET SART='B3' WHERE DEPTHTO IS NULL"_s});
+    TZavHintLine *Hints = Page()->lblLayerHints;
+    QCOMPARE(Hints->Lines(), QStringList());
+    QVERIFY(!Hints->isVisible());
+
+    // A base above the one before: nothing is said while typing, all of it after the write-back.
+    Select(1);
+    Page()->edtLayerDepth->setText(u"1,5"_s);
+    QTest::keyClicks(Page()->edtLayerPetro, u",xq"_s);
+    QCOMPARE(Hints->Lines(), QStringList());
+    Select(0);
+    const QStringList Expected{
+        u"Schicht 2: Basis 1,5 m liegt nicht tiefer als die Basis der Schicht darüber (2 m)."_s,
+        u"Schicht 2: Petrologie: unbekanntes Kürzel „xq“"_s,
+        u"Schicht 1: Die tiefste Basis (2 m) liegt über der Endteufe (5 m): die Schichtenfolge endet zu früh."_s};
+    QCOMPARE(Hints->Lines(), Expected);
+    QVERIFY(Hints->isVisible());
+    QVERIFY(Hints->toolTip().contains(u"„xq“"_s));
+    // The rows the hints are about are marked, with their own hints; others are not.
+    QCOMPARE(List()->topLevelItem(1)->toolTip(colPetro()),
+             u"Basis 1,5 m liegt nicht tiefer als die Basis der Schicht darüber (2 m).\nPetrologie: unbekanntes Kürzel „xq“"_s);
+    QVERIFY(!List()->topLevelItem(1)->icon(0).isNull());
+    QVERIFY(List()->topLevelItem(0)->toolTip(0).startsWith(u"Die tiefste Basis"_s));
+    QCOMPARE(List()->topLevelItem(2)->toolTip(0), QString());
+    QVERIFY(List()->topLevelItem(2)->icon(0).isNull());
+    // Only a warning: the layer is stored as typed.
+    QCOMPARE(Rows(FPath, u"SELECT DEPTHTO, PETRO FROM S3SCHDAT WHERE RECID=2"_s), QStringList{u"1,5|mS,xq"_s});
+
+    // A sublayer kind emptied; the typo corrected.
+    Select(2);
+    Page()->edtSART->clear();
+    Select(1);
+    Page()->edtLayerPetro->setText(u"mS"_s);
+    Page()->edtLayerDepth->setText(u"5"_s);
+    Select(0);
+    QCOMPARE(Hints->Lines(), QStringList{u"Schicht 2, Unterschicht 1: Keine Art angegeben."_s});
+    QCOMPARE(List()->topLevelItem(1)->toolTip(0), QString());
+    QCOMPARE(List()->topLevelItem(2)->toolTip(0), u"Keine Art angegeben."_s);
+
+    // Leaving the page takes the hints along.
+    FForm->BtnBack->click();
+    QVERIFY(!Hints->isVisible());
 }
 
 QTEST_MAIN(TestLayerPage)

@@ -38,6 +38,8 @@ private slots:
     void deleteKeyWithAndWithoutSelection();
     void refusedWriteKeepsTheEdit();
     void pagesAreBuiltAsListed();
+    void waterlevelHints();
+    void sampleHints();
 
 private:
     // A catalogue with borehole 1 and the given rows; "Wasserstände" or "Proben" shown.
@@ -283,6 +285,42 @@ void TestRecordPages::pagesAreBuiltAsListed()
             QVERIFY(!L->text().isEmpty());
     }
     QVERIFY(Note);
+}
+
+void TestRecordPages::waterlevelHints()
+{
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    Show("ShowWaterlevels", {u"UPDATE S3STAMM SET ZCOORDE=10"_s, u"INSERT INTO S3GRUNDW (LOCID,RECID,GW) VALUES (1,1,3.5)"_s,
+                             u"INSERT INTO S3GRUNDW (LOCID,RECID) VALUES (1,2)"_s});
+    TZavHintLine *Hints = WL()->HintLine;
+    QCOMPARE(Hints->objectName(), u"lblWaterlevelsHints"_s);
+    QCOMPARE(Hints->Lines(), QStringList{u"Wasserstand 2: Keine Tiefe angegeben."_s});
+    QCOMPARE(WL()->List->topLevelItem(1)->toolTip(0), u"Keine Tiefe angegeben."_s);
+    QCOMPARE(WL()->List->topLevelItem(0)->toolTip(0), QString());
+
+    // The first water level is active: a depth below the final depth shows after the write-back.
+    WL()->edtWLGWV->setText(u"12,5"_s);
+    WL()->List->setCurrentItem(WL()->List->topLevelItem(1));
+    QCOMPARE(Hints->Lines(), QStringList({u"Wasserstand 1: Versickert bei (12,5 m) liegt unter der Endteufe (10 m)."_s,
+                                          u"Wasserstand 2: Keine Tiefe angegeben."_s}));
+    WL()->edtWLGWR->setText(u"4"_s);
+    WL()->List->setCurrentItem(WL()->List->topLevelItem(0));
+    QCOMPARE(Hints->Lines(),
+             QStringList{u"Wasserstand 1: Versickert bei (12,5 m) liegt unter der Endteufe (10 m)."_s});
+    QCOMPARE(Rows(FPath, u"SELECT GWV, GWR FROM S3GRUNDW ORDER BY RECID"_s), QStringList({u"12,5|<null>"_s, u"<null>|4"_s}));
+}
+
+void TestRecordPages::sampleHints()
+{
+    TLocaleGuard Guard{QLocale(u"en_US"_s)};
+    Show("ShowSamples", {u"INSERT INTO S3PROBEN (LOCID,RECID,INVNAME,INVZBEG,INVZEND) VALUES (1,1,'P1',2,1.5)"_s});
+    TZavHintLine *Hints = Samples()->HintLine;
+    QCOMPARE(Hints->Lines(), QStringList{u"Probe 1 „P1“: Unterkante (1.5 m) liegt über der Oberkante (2 m)."_s});
+    QVERIFY(Hints->isVisible());
+    Samples()->edtSampleBottom->setText(u"2.5"_s);
+    CommandOf(*FForm, "NewSample")->trigger();
+    QCOMPARE(Hints->Lines(), QStringList());
+    QVERIFY(!Hints->isVisible());
 }
 
 QTEST_MAIN(TestRecordPages)

@@ -14,6 +14,7 @@
 // error), 2 usage error. Input and output are UTF-8.
 
 #include "AccessImport.h"
+#include "CheckCommands.h"
 #include "DMBorehole.h"
 #include "DMDict.h"
 #include "ZAV_LayerFields.h"
@@ -61,6 +62,10 @@ const char UsageText[] =
     "                               weitere Tabellen kommen aus dem Satz in Gebrauch\n"
     "  import-access QUELLE ZIEL    einen Access-Bohrungskatalog (.accdb, .mdb) vollständig in\n"
     "                               einen neuen Bohrungskatalog ZIEL übernehmen\n"
+    "  check KATALOG                die Hinweise der Plausibilitätsprüfung aller Bohrungen, eine\n"
+    "                               Zeile je Hinweis: Bohrung, Datensatz, Hinweis; Status 1,\n"
+    "                               wenn es mindestens einen Hinweis gibt\n"
+    "  tk25 EPSG X Y                Nummer des Blatts der TK 25, in dem der Punkt liegt\n"
     "  export KATALOG ART [--locale de|c] [--locid N] [AUSGABE]\n"
     "                               eine Tabelle des Bohrungskatalogs als CSV (UTF-8, mit\n"
     "                               Kopfzeile; ohne AUSGABE auf die Standardausgabe). ART:\n"
@@ -502,6 +507,18 @@ int Run(QStringList Args)
             return UsageError(QStringLiteral("import-access: QUELLE und ZIEL erwartet."));
         // No dictionaries needed.
         return ImportAccess(Args[0], Args[1]);
+    } else if (Command == u"tk25") {
+        // No dictionaries needed.
+        const int Status = TK25Command(Args);
+        return Status == ExitUsage ? UsageError(QStringLiteral("tk25: EPSG, X und Y als Zahlen erwartet.")) : Status;
+    } else if (Command == u"check") {
+        if (Args.size() != 1 || Args[0].isEmpty())
+            return UsageError(QStringLiteral("check: KATALOG erwartet."));
+        const std::unique_ptr<TZAVDictionaries> Set = LoadSet(DictionaryFile, FromFile);
+        if (!Set)
+            return ExitFailed;
+        const TGlobalSet Global(Set.get());
+        return CheckCatalogueCommand(Args[0]);
     } else if (Command == u"export") {
         const QString Wrong = ParseExportArgs(Args, ExportArgs);
         if (!Wrong.isEmpty())

@@ -9,6 +9,8 @@
 
 #include "DMBorehole.h"
 #include "DMDict.h"
+#include "DetailsPage.h"
+#include "LayerPage.h"
 #include "ExportDialog.h"
 #include "ZAV_Profil.h"
 #include "ZavLayerSheet.h"
@@ -105,6 +107,17 @@ int main(int argc, char **argv)
         }
         Form.EditBoreholeExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("details"));
+        {
+            // The hints of the checks, with the values put back before the page is left.
+            TDetailsPage *Details = Form.TabSheetBHDetails;
+            const QString Depth = Details->edtFinalDepth->text();
+            const QString EPSG = Details->edtEPSG->text();
+            Details->edtFinalDepth->setText(QStringLiteral("0"));
+            Details->edtEPSG->setText(QStringLiteral("25832"));
+            Grab(Form, OutDir, QStringLiteral("details-hints"));
+            Details->edtFinalDepth->setText(Depth);
+            Details->edtEPSG->setText(EPSG);
+        }
         Form.BtnBackClick(nullptr);
         Form.ShowLayersExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("layers"));
@@ -114,6 +127,16 @@ int main(int argc, char **argv)
         Form.PanelSearch->edtSearch->setText(QStringLiteral("fs"));
         Grab(Form, OutDir, QStringLiteral("layers-search"));
         Form.ViewSearchPanelExecute(nullptr);
+        {
+            // The hints of the checks: a base above the one before and a typing error,
+            // shown once the layer is written back.
+            TLayerPage *Layers = Form.TabSheetSchichten;
+            Layers->lvLayers->setCurrentItem(Layers->lvLayers->topLevelItem(1));
+            Layers->edtLayerDepth->setText(QLocale().toString(0.25));
+            Layers->edtLayerPetro->setText(QStringLiteral("U,fx2,t"));
+            Layers->lvLayers->setCurrentItem(Layers->lvLayers->topLevelItem(0));
+            Grab(Form, OutDir, QStringLiteral("layers-hints"));
+        }
         Form.BtnBackClick(nullptr);
         Form.ShowWaterlevelsExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("waterlevels"));
