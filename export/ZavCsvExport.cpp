@@ -16,8 +16,10 @@
 
 TZavCsvFormat TZavCsvFormat::ForLocale(const QLocale &ALocale)
 {
+    // German spreadsheets split at ";"; the decimal mark is the locale's own ("," in
+    // Germany and Austria, "." in Switzerland).
     if (ALocale.language() == QLocale::German)
-        return {u';', u','};
+        return {u';', ALocale.decimalPoint().isEmpty() ? QChar(u',') : ALocale.decimalPoint().at(0)};
     return {u',', u'.'};
 }
 
@@ -371,6 +373,7 @@ qint64 WriteCsvExport(TDMBorehole &ADM, TZavExportKind AKind, const TZavCsvForma
 qint64 ExportCsvFile(TDMBorehole &ADM, TZavExportKind AKind, const TZavCsvFormat &AFormat, const QString &APath,
                      const std::optional<TZavBoreholeKey> &AOnly)
 {
+    CheckNotTheCatalogue(ADM, APath);
     TZavSafeFile F(APath);
     if (!F.Open())
         throw EZavError(QStringLiteral("Datei „%1“ kann nicht erstellt werden: %2").arg(APath, F.ErrorString()));

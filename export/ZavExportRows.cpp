@@ -4,7 +4,10 @@
 #include "ZAVDictionaries.h"
 #include "ZAV_LayerFields.h"
 #include "ZavFormat.h"
+#include "ZavError.h"
 #include "ZavReader.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,15 @@ QString BoreholeWhere(const std::optional<TZavBoreholeKey> &AOnly)
     if (!AOnly->Prj_ID.isEmpty())
         Where += QStringLiteral(" and PRJ_ID=") + SQLQuoted(AOnly->Prj_ID);
     return Where;
+}
+
+void CheckNotTheCatalogue(TDMBorehole &ADM, const QString &APath)
+{
+    const QString Catalogue = QFileInfo(ADM.Filename()).canonicalFilePath();
+    if (!Catalogue.isEmpty() && QFileInfo(APath).canonicalFilePath() == Catalogue)
+        throw EZavError(QStringLiteral("„%1“ ist der geöffnete Bohrungskatalog und wird nicht überschrieben; "
+                                       "bitte eine andere Datei wählen.")
+                            .arg(APath));
 }
 
 QString DictionaryClearText(const QString &ATablename, const QString &ACode)
@@ -65,8 +77,7 @@ QList<TZavLayerRecord> OrderLayers(QList<TRawRow> &ARows)
         // A layer has no kind: only sublayers carry SART.
         Layer.Values[0].clear();
         Ordered.append(Layer);
-        if (L->Record.LayerID.isNull())
-            continue;
+        // As the layer page reads it: a layer without LAYERID counts as layer 0.
         const int LayerID = L->Record.LayerID.toInt();
         for (TRawRow *S : std::as_const(Subs)) {
             if (S->Record.LayerID.toInt() != LayerID)
@@ -107,7 +118,9 @@ void ForEachBoreholeLayers(TDMBorehole &ADM, const std::optional<TZavBoreholeKey
     };
     while (Reader.Next()) {
         const int LocID = Reader.Value(0).toInt();
-        const QString Prj_ID = Reader.Text(1);
+        // One borehole asked for is one group, as the layer page reads it: a key without
+        // project takes the rows of its LOCID in every project.
+        const QString Prj_ID = AOnly ? AOnly->Prj_ID : Reader.Text(1);
         if (!Current || Current->LocID != LocID || Current->Prj_ID != Prj_ID) {
             Emit();
             Current = TZavBoreholeKey{LocID, Prj_ID};

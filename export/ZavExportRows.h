@@ -37,6 +37,9 @@ void ForEachBoreholeLayers(TDMBorehole &ADM, const std::optional<TZavBoreholeKey
 // empty.
 QString BoreholeWhere(const std::optional<TZavBoreholeKey> &AOnly);
 
+// Refuses (EZavError) to write an export over the catalogue ADM has open.
+void CheckNotTheCatalogue(TDMBorehole &ADM, const QString &APath);
+
 // The clear text of ACode in the dictionary ATablename of ZAV_Dictionaries (the entry of
 // exactly that abbreviation); empty when there is none.
 QString DictionaryClearText(const QString &ATablename, const QString &ACode);

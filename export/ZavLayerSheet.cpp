@@ -196,32 +196,42 @@ public:
             FPages.last().append(TPlaced{ARow, Y});
             Y += ARow->Height;
         };
+        const double PageRoom = Bottom() - PageTop();
         for (int B = 0; B < FBlocks.size(); ++B) {
             const TBlock &Block = FBlocks[B];
-            const auto Need = [&] {
-                double H = Block.Height();
-                if (Block.Header && HeaderOnPage != Block.Header)
-                    H += Block.Header->Height;
-                if (Block.KeepWithNext && B + 1 < FBlocks.size()) {
-                    const TBlock &Next = FBlocks[B + 1];
-                    if (!Next.Rows.isEmpty())
-                        H += Next.Rows.first().Height;
-                    if (Next.Header)
-                        H += Next.Header->Height;
+            const double HeaderHeight = Block.Header ? Block.Header->Height : 0;
+            const double FirstRow = Block.Rows.isEmpty() ? 0 : Block.Rows.first().Height;
+            // What must stand on the same page after a heading: the whole next block where
+            // heading and block fit on one page together, else the block's first row.
+            double Follow = 0;
+            if (Block.KeepWithNext && B + 1 < FBlocks.size()) {
+                const TBlock &Next = FBlocks[B + 1];
+                const double NextHeader = Next.Header ? Next.Header->Height : 0;
+                const double Whole = NextHeader + Next.Height();
+                Follow = Block.Height() + Whole <= PageRoom
+                             ? Whole
+                             : NextHeader + (Next.Rows.isEmpty() ? 0 : Next.Rows.first().Height);
+            }
+            const double HeaderHere = Block.Header && HeaderOnPage != Block.Header ? HeaderHeight : 0;
+            const bool FitsOnAPage = HeaderHeight + Block.Height() + Follow <= PageRoom;
+            if (!FPages.last().isEmpty()) {
+                if (FitsOnAPage) {
+                    // The whole block moves on where the rest of this page is too short.
+                    if (Y + HeaderHere + Block.Height() + Follow > Bottom())
+                        NewPage();
+                } else if (Y + HeaderHere + FirstRow + Follow > Bottom()) {
+                    // Longer than any page: it starts here if its first row fits.
+                    NewPage();
                 }
-                return H;
-            };
-            const bool PageHasRows = !FPages.last().isEmpty();
-            if (Y + Need() > Bottom() && PageHasRows)
-                NewPage();
-            const bool Fits = Y + Need() <= Bottom();
+            }
             if (Block.Header && HeaderOnPage != Block.Header) {
                 PlaceRow(Block.Header);
                 HeaderOnPage = Block.Header;
             }
             for (const TRow &Row : Block.Rows) {
-                // Only a block longer than a page breaks, between its rows.
-                if (!Fits && Y + Row.Height > Bottom() && Y > PageTop() + (Block.Header ? Block.Header->Height : 0)) {
+                // Only a block longer than a page gets here without room: it breaks
+                // between its rows, the table header repeated.
+                if (Y + Row.Height > Bottom() && Y > PageTop() + HeaderHeight) {
                     NewPage();
                     if (Block.Header) {
                         PlaceRow(Block.Header);
@@ -603,6 +613,7 @@ int WriteLayerSheet(TDMBorehole &ADM, const TZavBoreholeKey &AKey, QIODevice &AO
 
 int WriteLayerSheetFile(TDMBorehole &ADM, const TZavBoreholeKey &AKey, const QString &APath)
 {
+    CheckNotTheCatalogue(ADM, APath);
     TZavSafeFile F(APath);
     if (!F.Open())
         throw EZavError(QStringLiteral("Datei „%1“ kann nicht erstellt werden: %2").arg(APath, F.ErrorString()));

@@ -35,9 +35,10 @@ public:
     // The transformation from EPSG:AEPSG to longitude/latitude, or null with AError set.
     PJ *TransformationOf(int AEPSG, QString &AError)
     {
-        if (AEPSG != FEPSG) {
+        if (!FCached || AEPSG != FEPSG) {
             Reset();
             FEPSG = AEPSG;
+            FCached = true;
             FTransform = Create(AEPSG, FError);
         }
         AError = FError;
@@ -52,6 +53,7 @@ private:
         FTransform = nullptr;
         FError.clear();
         FEPSG = 0;
+        FCached = false;
     }
 
     PJ *Create(int AEPSG, QString &AError)
@@ -89,6 +91,7 @@ private:
 
     PJ_CONTEXT *FContext;
     int FEPSG = 0;
+    bool FCached = false; // FEPSG, FTransform and FError belong together
     PJ *FTransform = nullptr;
     QString FError;
 };

@@ -248,7 +248,10 @@ TZAV_MasterValues TDetailsPage::MasterValues() const
     Values.Y = NumberOfText(edtYCoord->text());
     Values.FinalDepth = NumberOfText(edtFinalDepth->text());
     // A code that is no whole number is for the save to refuse; nothing to check here.
-    Values.EPSG = QLocale().toInt(edtEPSG->text().trimmed());
+    // Read as the save reads it: digit grouping is no part of a code.
+    QLocale Locale;
+    Locale.setNumberOptions(Locale.numberOptions() | QLocale::RejectGroupSeparator);
+    Values.EPSG = Locale.toInt(edtEPSG->text().trimmed());
     return Values;
 }
 

@@ -102,6 +102,7 @@ private slots:
     void layersInPageOrderWithClearTexts();
     void waterlevelsAndSamplesKeepNulls();
     void oneBoreholeAlone();
+    void rowsAsTheLayerPageReadsThem();
     void fileIsAllOrNothing();
 
 private:
@@ -151,6 +152,8 @@ void TestCsvExport::formatOfLocale_data()
     QTest::addColumn<QChar>("decimal");
     QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << QChar(u';') << QChar(u',');
     QTest::newRow("de_AT") << QLocale(QLocale::German, QLocale::Austria) << QChar(u';') << QChar(u',');
+    QTest::newRow("de_CH: Swiss decimal point") << QLocale(QLocale::German, QLocale::Switzerland) << QChar(u';')
+                                                << QChar(u'.');
     QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << QChar(u',') << QChar(u'.');
     QTest::newRow("C") << QLocale::c() << QChar(u',') << QChar(u'.');
 }
@@ -254,6 +257,25 @@ void TestCsvExport::oneBoreholeAlone()
     QCOMPARE(Export(TZavExportKind::Samples, C, TZavBoreholeKey{2, QStringLiteral("ANDER")}).size(), 1);
 }
 
+void TestCsvExport::rowsAsTheLayerPageReadsThem()
+{
+    // A layer without LAYERID is layer 0 to the page, so sublayers of LAYERID 0 are its;
+    // a borehole without project key takes its LOCID's rows of every project, in one
+    // depth order.
+    OnFile(FDM->Filename(),
+           {QStringLiteral("INSERT INTO S3STAMM (LOCID,RECID,ANAME) VALUES (20,1,'ohne Projekt')"),
+            QStringLiteral("INSERT INTO S3SCHDAT (LOCID,RECID,LAYERCNTR,DEPTHTO,PETRO) VALUES (20,1,0,3,'G')"),
+            QStringLiteral("INSERT INTO S3SCHDAT (LOCID,RECID,LAYERID,LAYERCNTR,SART) VALUES (20,2,0,1,'Ls')"),
+            QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,LAYERID,LAYERCNTR,DEPTHTO,PETRO) "
+                           "VALUES ('ALT',20,3,5,0,1,'S')")});
+    const TTable T = Export(TZavExportKind::Layers, TZavCsvFormat::ForLocale(QLocale::c()), TZavBoreholeKey{20, QString()});
+    QCOMPARE(Column(T, QStringLiteral("RECID")),
+             QStringList({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(Column(T, QStringLiteral("DEPTHFROM")), QStringList({QStringLiteral("0"), QStringLiteral("1"), QString()}));
+    OnFile(FDM->Filename(), {QStringLiteral("DELETE FROM S3SCHDAT WHERE LOCID=20"),
+                             QStringLiteral("DELETE FROM S3STAMM WHERE LOCID=20")});
+}
+
 void TestCsvExport::fileIsAllOrNothing()
 {
     const TZavCsvFormat German = TZavCsvFormat::ForLocale(QLocale(QLocale::German));
@@ -261,6 +283,11 @@ void TestCsvExport::fileIsAllOrNothing()
     QCOMPARE(ExportCsvFile(*FDM, TZavExportKind::Layers, German, Path), qint64(4));
     const QByteArray Bytes = FileBytes(Path);
     QVERIFY(Bytes.startsWith("\xEF\xBB\xBF" "LOCID;PRJ_ID;ANAME;"));
+
+    // Never over the open catalogue, whatever the user confirmed.
+    const QByteArray CatalogueBytes = FileBytes(FDM->Filename());
+    QVERIFY_THROWS_EXCEPTION(EZavError, ExportCsvFile(*FDM, TZavExportKind::Layers, German, FDM->Filename()));
+    QCOMPARE(FileBytes(FDM->Filename()), CatalogueBytes);
 
     // A folder that does not exist: a clear message, no file.
     const QString Missing = QDir(FDir.path()).filePath(QStringLiteral("fehlt/Schichten.csv"));

@@ -57,6 +57,7 @@ private slots:
     void sheetReadsWithoutTheKey();
     void longRecordOverSeveralPages();
     void layerLongerThanAPageBreaks();
+    void headingMovesWithItsTable();
     void missingBoreholeAndBadTarget();
 
 private:
@@ -185,6 +186,35 @@ void TestLayerSheet::layerLongerThanAPageBreaks()
     const QString All = PdfText(Path);
     for (int J = 1; J <= 90; ++J)
         QCOMPARE(All.count(QStringLiteral("U%1").arg(J, 3, 10, QChar(u'0'))), 1);
+}
+
+void TestLayerSheet::headingMovesWithItsTable()
+{
+    // Full master data, then a first layer too long for the rest of page 1 but not for a
+    // page: the heading "Schichten" goes with it to page 2.
+    QString AllFields;
+    for (const char *Column : {"PETRO", "FARBE", "GENESE", "STRAT", "ZUSATZ", "ERGBEM", "BESCHBV", "BESCHBG", "GRUPPE",
+                               "KALKGEH", "INTGRUPPE", "INTKLASSE"})
+        AllFields += QString::fromLatin1(Column) + u',';
+    const QString Values = QStringLiteral("'mS','bn','f','qh','x','Marke','w','k','SU','k1','ERST','1',");
+    QStringList Statements{QStringLiteral(
+        "INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,SHORTNAME,XCOORD,YCOORD,KSYS,EPSG,ZCOORDB,HSYS,ZCOORDE,BLAND,TK25,"
+        "ARFACH,BART,BVER,BZW,VERTR) VALUES ('ZAVGEN',12,1,'Lang','L',3456789.125,5432109.5,'GK3',31467,100,'NN',30,"
+        "'BW','7916','BO','B','X','GWM','A')")};
+    Statements.append(QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,%1DEPTHTO) "
+                                     "VALUES ('ZAVGEN',12,1,0,1,0,%2 30)").arg(AllFields, Values));
+    for (int Sub = 1; Sub <= 2; ++Sub)
+        Statements.append(QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,%1SART) "
+                                         "VALUES ('ZAVGEN',12,%2,0,1,%3,%4 'Ls')")
+                              .arg(AllFields).arg(Sub + 1).arg(Sub).arg(Values));
+    OnFile(FDM->Filename(), Statements);
+    const QString Path = Write({12, QStringLiteral("ZAVGEN")}, QStringLiteral("Lang.pdf"));
+    const QRegularExpression Heading(QStringLiteral("\\bSchichten\\b"));
+    const QString First = PdfText(Path, 1);
+    const QString Second = PdfText(Path, 2);
+    QVERIFY2(!First.contains(Heading), qPrintable(First));
+    QVERIFY2(Second.contains(Heading) && Second.contains(QStringLiteral("Klartext")), qPrintable(Second));
+    QCOMPARE((First + Second).count(QStringLiteral("Marke")), 3);
 }
 
 void TestLayerSheet::missingBoreholeAndBadTarget()

@@ -147,6 +147,8 @@ void TestCliCheck::tk25_data()
            u"TK 25.\n"_s;
     QTest::newRow("unknown EPSG code") << QStringList{u"99999"_s, u"1"_s, u"2"_s} << 1 << QString()
                                        << u"zavrex-cli: Der EPSG-Code 99999 ist unbekannt.\n"_s;
+    QTest::newRow("EPSG 0, the column default") << QStringList{u"0"_s, u"1"_s, u"2"_s} << 1 << QString()
+                                                << u"zavrex-cli: Der EPSG-Code 0 ist unbekannt.\n"_s;
     QTest::newRow("letters") << QStringList{u"4326"_s, u"x"_s, u"48"_s} << 2 << QString()
                              << u"zavrex-cli: tk25: EPSG, X und Y als Zahlen erwartet.\n"_s;
     QTest::newRow("too few") << QStringList{u"4326"_s, u"8"_s} << 2 << QString()
