@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds Zavrex twice - a normal build and one with AddressSanitizer and
-# UndefinedBehaviorSanitizer - and runs every test in both.
+# UndefinedBehaviorSanitizer - and runs every test in both; then builds the fuzz targets
+# with clang and runs each briefly.
 # Installs the Debian packages it needs first when they are missing (run as root).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n fonts-dejavu-core xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev mdbtools-dev pkg-config desktop-file-utils poppler-utils libproj-dev proj-data"
+PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n fonts-dejavu-core xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev mdbtools-dev pkg-config desktop-file-utils poppler-utils libproj-dev proj-data clang libclang-rt-14-dev sqlite3"
 packages_missing() {
     ! dpkg-query -W $PACKAGES >/dev/null 2>&1 ||
         dpkg-query -W -f='${db:Status-Status}\n' $PACKAGES | grep -qvx installed
@@ -28,3 +29,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
       -DZAVREX_SANITIZE=ON -DZAVREX_BENCHMARKS=OFF -DZAVREX_WERROR=ON
 cmake --build build-asan -j "$JOBS"
 ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+
+echo "== fuzz targets (clang, libFuzzer), about 30 s each"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZAVREX_FUZZ=ON -DZAVREX_BENCHMARKS=OFF
+cmake --build build-fuzz -j "$JOBS"
+JOBS=$JOBS tests/fuzz/run.sh 30

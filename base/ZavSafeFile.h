@@ -12,8 +12,9 @@
 // whole files (dictionary files, the database template, the command-line export).
 //
 // A target that exists but is no regular file (a device, a pipe) is written directly:
-// there is nothing to replace, and renaming over it would destroy it. So is a target in a
-// folder where no temporary file can be made but the file itself is writable.
+// there is nothing to replace, and renaming over it would destroy it. A folder where no
+// temporary file can be made is refused: writing the target in place would leave a half
+// file after a failure part-way.
 class TZavSafeFile
 {
 public:
@@ -22,18 +23,28 @@ public:
     TZavSafeFile(const TZavSafeFile &) = delete;
     TZavSafeFile &operator=(const TZavSafeFile &) = delete;
 
-    // False when the file cannot be created; ErrorString and Device tell why.
+    // False when the file cannot be created; ErrorString tells why.
     bool Open();
     // The stream to write to; valid from the construction on.
     QFileDevice &Device();
     // Flushes and puts the file in place. False when anything written before failed, or
     // the file could not be put in place; the target then stays as it was.
     bool Commit();
+    // Why Open or Commit failed, in German where the reason is a common one.
     QString ErrorString() const;
 
 private:
     QString FPath;
     std::unique_ptr<QSaveFile> FSaveFile;
     std::unique_ptr<QFile> FDirectFile;
+    QString FOpenError; // our reason for a failed Open or Commit, preferred to Qt's
     bool FCommitted = false;
 };
+
+// The file system's reason for a failed file operation (Qt's or the C library's text), in
+// German for the reasons a user can act on; any other text as it is.
+QString ZavFileErrorText(const QString &ASystemText);
+
+// True when the existing file APath may be written, asked of the file system itself (the
+// permission bits alone do not tell for root or under access control lists).
+bool ZavFileIsWritable(const QString &APath);

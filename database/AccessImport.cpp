@@ -40,6 +40,9 @@ QString RefusedColumn(const QString &AMessage, const QStringList &AColumns)
     return QString();
 }
 
+TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringList &SourceTables, const QString &ASource,
+                                  const QString &ATarget, const TAccessImportProgress &AProgress);
+
 } // namespace
 
 TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString &ATarget,
@@ -57,6 +60,24 @@ TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString 
                 QStringLiteral("<%1> ist kein Bohrungskatalog: es fehlt die Tabelle %2").arg(ASource, Used));
     }
 
+    try {
+        return CopyIntoDraft(Source, SourceTables, ASource, ATarget, AProgress);
+    } catch (const EDatabaseError &E) {
+        // The draft's name means nothing to the user: the failure is the target's.
+        if (E.Kind() != EDatabaseError::ekWriteFailed)
+            throw;
+        throw EDatabaseError(QStringLiteral("Der Bohrungskatalog <%1> kann nicht geschrieben werden, es bleibt keine "
+                                            "halbe Datei zurück: %2")
+                                 .arg(ATarget, E.Message()),
+                             E.Statement(), E.Kind());
+    }
+}
+
+namespace {
+
+TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringList &SourceTables, const QString &ASource,
+                                  const QString &ATarget, const TAccessImportProgress &AProgress)
+{
     // Written beside the target, put in its place at the end.
     TZavDatabaseDraft Draft(ATarget);
 
@@ -126,6 +147,8 @@ TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString 
                 try {
                     Insert.ExecSQL();
                 } catch (const EDatabaseError &E) {
+                    if (E.Kind() != EDatabaseError::ekOther)
+                        throw;
                     auto Id = [&Row](int AAt) {
                         return AAt < 0 || Row[AAt].isNull() ? QStringLiteral("NULL") : Row[AAt].toString();
                     };
@@ -150,3 +173,5 @@ TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString 
     Draft.Commit();
     return Report;
 }
+
+} // namespace

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <filesystem>
+#include <system_error>
+
 QByteArray BuiltinDatabaseTemplate()
 {
     QFile Resource(QStringLiteral(":/Template"));
@@ -22,9 +25,12 @@ void WriteDatabaseTemplate(const QString &APath, const QByteArray &ATemplate)
         throw EDatabaseError(QStringLiteral("Die Vorlage der Datenbank fehlt"));
     TZavSafeFile File(APath);
     if (!File.Open())
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(APath, File.ErrorString()));
+        throw EDatabaseError(QStringLiteral("Die Datei <%1> kann nicht angelegt werden: %2").arg(APath, File.ErrorString()),
+                             QString(), EDatabaseError::ekWriteFailed);
     if (File.Device().write(ATemplate) != ATemplate.size() || !File.Commit())
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(APath, File.ErrorString()));
+        throw EDatabaseError(
+            QStringLiteral("Die Datei <%1> kann nicht geschrieben werden: %2").arg(APath, File.ErrorString()), QString(),
+            EDatabaseError::ekWriteFailed);
     // A journal or write-ahead log left by the replaced database (after a crash) would be
     // played back into the new file at the first connect. Removed only now, so that a
     // failed write above leaves the old database with its journal.
@@ -38,9 +44,18 @@ void WriteDatabaseTemplate(const QString &APath, const QByteArray &ATemplate)
 TZavDatabaseDraft::TZavDatabaseDraft(const QString &ATarget)
     : FTarget(ATarget)
 {
+    // Hidden, named after the target, marked temporary and unique: a draft left by a killed
+    // program is recognisable, and the next draft in this folder never meets it.
     const QFileInfo Target(ATarget);
+    // Renaming over a device would destroy it; a write-protected file is not replaced.
+    if (Target.exists() && !Target.isFile())
+        throw EDatabaseError(QStringLiteral("<%1> ist keine gewöhnliche Datei und wird nicht ersetzt").arg(ATarget),
+                             QString(), EDatabaseError::ekWriteFailed);
+    if (Target.exists() && !ZavFileIsWritable(ATarget))
+        throw EDatabaseError(QStringLiteral("Die Datei <%1> ist schreibgeschützt und wird nicht ersetzt").arg(ATarget),
+                             QString(), EDatabaseError::ekWriteFailed);
     FPath = QDir(Target.absolutePath())
-                .filePath(QStringLiteral(".%1.%2.part")
+                .filePath(QStringLiteral(".%1.%2.zavrex-tmp")
                               .arg(Target.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
     WriteDatabaseTemplate(FPath, BuiltinDatabaseTemplate());
 }
@@ -55,9 +70,17 @@ TZavDatabaseDraft::~TZavDatabaseDraft()
 
 void TZavDatabaseDraft::Commit()
 {
-    if (QFile::exists(FTarget) && !QFile::remove(FTarget))
-        throw EDatabaseError(QStringLiteral("Die Datei <%1> kann nicht ersetzt werden").arg(FTarget));
-    if (!QFile::rename(FPath, FTarget))
-        throw EDatabaseError(QStringLiteral("Die Datei <%1> kann nicht angelegt werden").arg(FTarget));
+    // One rename that replaces the target: killed at any moment, the folder holds either
+    // the old target or the new one, never neither.
+    std::error_code Error;
+    std::filesystem::rename(std::filesystem::path(FPath.toStdU16String()),
+                            std::filesystem::path(FTarget.toStdU16String()), Error);
+    if (Error)
+        throw EDatabaseError(QStringLiteral("Die Datei <%1> kann nicht angelegt werden: %2")
+                                 .arg(FTarget, ZavFileErrorText(QString::fromLocal8Bit(Error.message()))),
+                             QString(), EDatabaseError::ekWriteFailed);
     FCommitted = true;
+    // Journals of a replaced database would be played back into the new one.
+    for (const char16_t *Suffix : {u"-journal", u"-wal", u"-shm"})
+        QFile::remove(FTarget + QString::fromUtf16(Suffix));
 }

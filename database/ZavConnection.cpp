@@ -104,9 +104,8 @@ QString OpenFailureMessage(const QString &APath, const QSqlError &AError)
     if (Ok && Code == 26) // SQLITE_NOTADB
         return QStringLiteral("Die Datei <%1> ist keine SQLite-Datenbank und damit kein Bohrungskatalog (%2)")
             .arg(APath, Engine);
-    if (Ok && (Code == 5 || Code == 6)) // SQLITE_BUSY, SQLITE_LOCKED
-        return QStringLiteral("Die Datei <%1> ist gesperrt: ein anderes Programm arbeitet gerade damit (%2)")
-            .arg(APath, Engine);
+    if (IsBusyError(AError))
+        return BusyMessage(APath, Engine);
     if (Ok && Code == 14) // SQLITE_CANTOPEN
         return QStringLiteral("Die Datei <%1> kann nicht geöffnet werden, vielleicht fehlt die Berechtigung (%2)")
             .arg(APath, Engine);
@@ -237,6 +236,14 @@ void TZavConnection::CheckIntegrity()
 void TZavConnection::RaiseEngineError(const QSqlError &AError, const QString &AStatement)
 {
     const QString Message = EngineMessage(AError);
+    // The busy timeout has passed: another program holds the catalogue.
+    if (IsBusyError(AError))
+        throw EDatabaseError(BusyMessage(FPath, Message), AStatement, EDatabaseError::ekBusy);
+    if (IsWriteFailure(AError))
+        throw EDatabaseError(QStringLiteral("Die Datenbank <%1> kann nicht geschrieben werden: der Datenträger ist voll "
+                                            "oder nicht beschreibbar; die Änderung wurde nicht gespeichert (%2)")
+                                 .arg(FPath, Message),
+                             AStatement, EDatabaseError::ekWriteFailed);
     if (!IsDamageError(AError) || !FDatabase.isOpen())
         throw EDatabaseError(Message, AStatement);
     // Closed, not removed: the failed statement's query object still refers to the handle.

@@ -11,14 +11,30 @@ class QSqlError;
 class EDatabaseError : public EZavError
 {
 public:
-    explicit EDatabaseError(const QString &AMessage, const QString &AStatement = QString());
+    // What went wrong, where a caller reacts differently: another program holds the file,
+    // or the file cannot take what is written (disk full, I/O error).
+    enum TKind { ekOther, ekBusy, ekWriteFailed };
+
+    explicit EDatabaseError(const QString &AMessage, const QString &AStatement = QString(), TKind AKind = ekOther);
 
     // The statement the engine refused, as it was given to the engine layer.
     const QString &Statement() const { return FStatement; }
+    TKind Kind() const { return FKind; }
 
 private:
     QString FStatement;
+    TKind FKind = ekOther;
 };
 
 // The engine's own text of a QtSql error, or Qt's when the engine gave none.
 QString EngineMessage(const QSqlError &AError);
+
+// True when the engine gave up waiting for another connection's lock (SQLITE_BUSY or
+// SQLITE_LOCKED, also as extended codes).
+bool IsBusyError(const QSqlError &AError);
+// What the user reads when the catalogue APath is locked by another program; the engine's
+// text follows in brackets.
+QString BusyMessage(const QString &APath, const QString &AEngineText);
+
+// True when the engine could not write the file (SQLITE_FULL, SQLITE_IOERR).
+bool IsWriteFailure(const QSqlError &AError);

@@ -157,7 +157,7 @@ public:
         const QByteArray Bytes = FBuffer.toUtf8();
         FBuffer.clear();
         if (FOut.write(Bytes) != Bytes.size())
-            throw EZavError(QStringLiteral("Schreibfehler: %1").arg(FOut.errorString()));
+            throw EZavError(QStringLiteral("Schreibfehler: %1").arg(ZavFileErrorText(FOut.errorString())));
     }
 
 private:
@@ -381,7 +381,7 @@ qint64 ExportCsvFile(TDMBorehole &ADM, TZavExportKind AKind, const TZavCsvFormat
     try {
         // The byte order mark tells spreadsheets that the file is UTF-8.
         if (F.Device().write("\xEF\xBB\xBF", 3) != 3)
-            throw EZavError(QStringLiteral("Schreibfehler: %1").arg(F.Device().errorString()));
+            throw EZavError(QStringLiteral("Schreibfehler: %1").arg(ZavFileErrorText(F.Device().errorString())));
         Rows = WriteCsvExport(ADM, AKind, AFormat, F.Device(), AOnly);
     } catch (const EZavError &E) {
         throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, E.Message()));

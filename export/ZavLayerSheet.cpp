@@ -621,7 +621,9 @@ int WriteLayerSheetFile(TDMBorehole &ADM, const TZavBoreholeKey &AKey, const QSt
     try {
         Pages = WriteLayerSheet(ADM, AKey, F.Device());
     } catch (const EZavError &E) {
-        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, E.Message()));
+        // The painter only knows that it failed; a failed write knows why.
+        const QString Reason = F.Device().error() != QFileDevice::NoError ? F.ErrorString() : E.Message();
+        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, Reason));
     }
     if (!F.Commit())
         throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, F.ErrorString()));

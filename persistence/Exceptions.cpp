@@ -10,6 +10,11 @@ EWriteError::EWriteError()
 {
 }
 
+EWriteError::EWriteError(const QString &AMessage)
+    : EStreamError(AMessage)
+{
+}
+
 EListError EListError::IndexError(qsizetype AIndex)
 {
     return EListError(QStringLiteral("Listenindex außerhalb des gültigen Bereichs (%1)").arg(AIndex));

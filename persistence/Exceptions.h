@@ -27,6 +27,8 @@ class EWriteError : public EStreamError
 {
 public:
     EWriteError();
+    // A failed write into a named file: the file and the reason.
+    explicit EWriteError(const QString &AMessage);
 };
 
 class EFCreateError : public EStreamError

@@ -355,11 +355,17 @@ void TQDObjectList::SaveToFile(const QString &FileName) const
     if (!F.Open()) {
         throw EFCreateError(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2")
                                 .arg(QDir::toNativeSeparators(QFileInfo(FileName).absoluteFilePath()),
-                                     FileErrorReason(F.Device(), true)));
+                                     F.ErrorString()));
     }
-    WriteData(&F.Device());
+    const QString Native = QDir::toNativeSeparators(QFileInfo(FileName).absoluteFilePath());
+    try {
+        WriteData(&F.Device());
+    } catch (const EWriteError &) {
+        // The stream only knows that a write failed; the file knows why.
+        throw EWriteError(QStringLiteral("Datei \"%1\" kann nicht geschrieben werden. %2").arg(Native, F.ErrorString()));
+    }
     if (!F.Commit())
-        throw EWriteError();
+        throw EWriteError(QStringLiteral("Datei \"%1\" kann nicht geschrieben werden. %2").arg(Native, F.ErrorString()));
 }
 
 void TQDObjectList::LoadFromFile(const QString &FileName)

@@ -3,6 +3,7 @@
 #include "DMBorehole.h"
 #include "MainForm.h"
 #include "StartPage.h"
+#include "TypedValues.h"
 #include "ZAVDictionaries.h"
 #include "ZAV_Checks.h"
 #include "ZAV_Profil.h"
@@ -25,20 +26,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <limits>
 
 namespace {
-
-// A number as the master row would read the text: the user's locale, no digit grouping;
-// NaN where the field is empty or holds no number.
-double NumberOfText(const QString &AText)
-{
-    QLocale Locale;
-    Locale.setNumberOptions(Locale.numberOptions() | QLocale::RejectGroupSeparator);
-    bool Ok = false;
-    const double Value = Locale.toDouble(AText.trimmed(), &Ok);
-    return Ok && std::isfinite(Value) ? Value : std::numeric_limits<double>::quiet_NaN();
-}
 
 QLineEdit *NewEdit(QWidget *AParent, const QString &AName)
 {
@@ -249,9 +238,7 @@ TZAV_MasterValues TDetailsPage::MasterValues() const
     Values.FinalDepth = NumberOfText(edtFinalDepth->text());
     // A code that is no whole number is for the save to refuse; nothing to check here.
     // Read as the save reads it: digit grouping is no part of a code.
-    QLocale Locale;
-    Locale.setNumberOptions(Locale.numberOptions() | QLocale::RejectGroupSeparator);
-    Values.EPSG = Locale.toInt(edtEPSG->text().trimmed());
+    Values.EPSG = CodeOfText(edtEPSG->text());
     return Values;
 }
 

@@ -3,6 +3,7 @@
 #include "DMBorehole.h"
 #include "MainForm.h"
 #include "NumberFormat.h"
+#include "TypedValues.h"
 #include "ZAVParser.h"
 #include "ZAV_Checks.h"
 #include "ZAV_LayerFields.h"
@@ -12,14 +13,11 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 // ---------------------------------------------------------------------------------------
 // TClearTextLabel
@@ -431,10 +429,8 @@ bool TLayerPage::ControlsToActiveLayer()
     if (auto *Layer = dynamic_cast<TZAV_Layer *>(FActiveLayer)) {
         bool Ok = false;
         // "12.500" is no depth of 12500 m under a German locale: no digit grouping.
-        QLocale Locale;
-        Locale.setNumberOptions(Locale.numberOptions() | QLocale::RejectGroupSeparator);
-        const double Depth = Locale.toDouble(edtLayerDepth->text(), &Ok);
-        if (Ok && std::isfinite(Depth))
+        const double Depth = TypedNumber(edtLayerDepth->text(), Ok);
+        if (Ok)
             Layer->SetDepthTo(Depth);
         else
             Result = false; // empty or no number: the old depth stays

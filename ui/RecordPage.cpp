@@ -5,33 +5,14 @@
 #include "NumberFormat.h"
 #include "ZAV_Profil.h"
 #include "ZavDatabaseError.h"
-#include "ZavDateTime.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// The locale's short date format with a four-digit year: two digits cannot tell 1924
-// from 2024.
-QString FullYearFormat(const QLocale &ALocale)
-{
-    QString Format = ALocale.dateFormat(QLocale::ShortFormat);
-    if (!Format.contains(QStringLiteral("yyyy")))
-        Format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return Format;
-}
-
-} // namespace
 
 TRecordPage::TRecordPage(TZAV3MainForm &AForm, int APageIndex, const QString &AObjectName, const QString &AHeaderName,
                          const QString &AListName, const QString &APanelName, const QString &AHeaderText,
@@ -91,43 +72,6 @@ QLineEdit *TRecordPage::AddField(const QString &AName, const QString &ACaption, 
         setTabOrder(FFields.last().Edit, Edit);
     FFields.append({Edit, ACaption, AColumn, QString()});
     return Edit;
-}
-
-double TRecordPage::NumberOf(const QString &AText)
-{
-    bool Ok = false;
-    // No digit grouping: "2.500" under a German locale is no 2500.
-    QLocale Locale;
-    Locale.setNumberOptions(Locale.numberOptions() | QLocale::RejectGroupSeparator);
-    const double Value = Locale.toDouble(AText.trimmed(), &Ok);
-    return Ok && std::isfinite(Value) ? Value : std::numeric_limits<double>::quiet_NaN();
-}
-
-double TRecordPage::DateOf(const QString &AText)
-{
-    const QLocale Locale;
-    const QString Text = AText.trimmed();
-    QDate Date = Locale.toDate(Text, FullYearFormat(Locale));
-    if (!Date.isValid()) {
-        // Two-digit years mean this century or the last, whichever is nearer.
-        Date = Locale.toDate(Text, QLocale::ShortFormat);
-        if (Date.isValid() && Date.year() < 1950)
-            Date = Date.addYears(100);
-    }
-    return Date.isValid() ? ZavDateTimeToDays(QDateTime(Date, QTime(0, 0))) : 0;
-}
-
-int TRecordPage::IntegerOf(const QString &AText)
-{
-    bool Ok = false;
-    const int Value = QLocale().toInt(AText.trimmed(), &Ok);
-    return Ok ? Value : -1;
-}
-
-QString TRecordPage::DateText(double ADays)
-{
-    const QLocale Locale;
-    return Locale.toString(ZavDaysToDateTime(ADays).date(), FullYearFormat(Locale));
 }
 
 void TRecordPage::ClearList()

@@ -76,13 +76,6 @@ protected:
     // What the checks find in the page's records of ABorehole.
     virtual TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const = 0;
 
-    // Readers of the typed texts: a missing value where the text is empty or unreadable.
-    static double NumberOf(const QString &AText);
-    static double DateOf(const QString &AText);
-    static int IntegerOf(const QString &AText);
-    // A date as shown: the locale's short date format, the year with four digits.
-    static QString DateText(double ADays);
-
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "DMBorehole.h"
 #include "MainForm.h"
 #include "NumberFormat.h"
+#include "TypedValues.h"
 #include "ZAV_Profil.h"
 
 #include <QLineEdit>
@@ -61,9 +62,9 @@ void TSamplePage::TakeField(TObject *ARecord, int AIndex, const QString &AText)
 {
     auto *S = static_cast<TZAV_Sample *>(ARecord);
     if (AIndex == 0)
-        S->SetTopDepth(NumberOf(AText));
+        S->SetTopDepth(NumberOfText(AText));
     else if (AIndex == 1)
-        S->SetBottomDepth(NumberOf(AText));
+        S->SetBottomDepth(NumberOfText(AText));
     else
         S->SetName(AText);
 }

@@ -3,6 +3,7 @@
 #include "DMBorehole.h"
 #include "MainForm.h"
 #include "NumberFormat.h"
+#include "TypedValues.h"
 #include "ZAV_Profil.h"
 
 #include <QLineEdit>
@@ -49,7 +50,7 @@ void TWaterlevelPage::ZAV_WL2LI(TZAV_Groundwater *AWaterlevel, QTreeWidgetItem *
         AListItem->setText(I, DblValueToStr(Missing, Levels[I]));
         AListItem->setTextAlignment(I, Qt::AlignRight | Qt::AlignVCenter);
     }
-    AListItem->setText(5, AWaterlevel->DateMeasured() > 0 ? DateText(AWaterlevel->DateMeasured()) : Missing);
+    AListItem->setText(5, AWaterlevel->DateMeasured() > 0 ? DateTextOfDays(AWaterlevel->DateMeasured()) : Missing);
     AListItem->setText(6, AWaterlevel->DeltaTime() >= 1 ? QString::number(AWaterlevel->DeltaTime()) : Missing);
 }
 
@@ -66,7 +67,7 @@ QStringList TWaterlevelPage::FieldTexts(const TObject *ARecord) const
             DblValueToStr(QString(), W->GWS()),
             DblValueToStr(QString(), W->GWV()),
             DblValueToStr(QString(), W->GWR()),
-            W->DateMeasured() > 0 ? DateText(W->DateMeasured()) : QString(),
+            W->DateMeasured() > 0 ? DateTextOfDays(W->DateMeasured()) : QString(),
             W->DeltaTime() >= 1 ? QString::number(W->DeltaTime()) : QString()};
 }
 
@@ -74,13 +75,13 @@ void TWaterlevelPage::TakeField(TObject *ARecord, int AIndex, const QString &ATe
 {
     auto *W = static_cast<TZAV_Groundwater *>(ARecord);
     switch (AIndex) {
-    case 0: W->SetDepth(NumberOf(AText)); break;
-    case 1: W->SetGWF(NumberOf(AText)); break;
-    case 2: W->SetGWS(NumberOf(AText)); break;
-    case 3: W->SetGWV(NumberOf(AText)); break;
-    case 4: W->SetGWR(NumberOf(AText)); break;
-    case 5: W->SetDateMeasured(DateOf(AText)); break;
-    case 6: W->SetDeltaTime(IntegerOf(AText)); break;
+    case 0: W->SetDepth(NumberOfText(AText)); break;
+    case 1: W->SetGWF(NumberOfText(AText)); break;
+    case 2: W->SetGWS(NumberOfText(AText)); break;
+    case 3: W->SetGWV(NumberOfText(AText)); break;
+    case 4: W->SetGWR(NumberOfText(AText)); break;
+    case 5: W->SetDateMeasured(DateOfText(AText)); break;
+    case 6: W->SetDeltaTime(IntegerOfText(AText)); break;
     default: break;
     }
 }

@@ -531,8 +531,9 @@ private slots:
             QSKIP("no /dev/full here");
         TQDObjectList List;
         List.Add(new TTestItem(QString(70000, u'x')));
+        // The file and the reason, not just that a stream failed.
         QCOMPARE(MessageOf<EWriteError>([&] { List.SaveToFile(QStringLiteral("/dev/full")); }),
-                 QStringLiteral("Stream-Schreibfehler"));
+                 QStringLiteral("Datei \"/dev/full\" kann nicht geschrieben werden. Der Datenträger ist voll"));
         // The device is written to, never replaced by a file.
         QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
     }

@@ -274,7 +274,7 @@ int ExportDictionary(const TZAVDictionaries &ASet, const QString &AFileName)
 {
     TZavSafeFile F(AFileName);
     if (!F.Open()) {
-        WriteError(QStringLiteral("Datei „%1“ kann nicht erstellt werden: %2").arg(AFileName, FileErrorReason(F.Device(), true)));
+        WriteError(QStringLiteral("Datei „%1“ kann nicht erstellt werden: %2").arg(AFileName, F.ErrorString()));
         return ExitFailed;
     }
     try {

@@ -1,0 +1,127 @@
+// The readers of typed text (numbers, whole numbers, dates) of the details, layer,
+// water-level and sample pages, the engine's conversion of typed text for a column, and
+// the two number formats, under de_DE and C. The first byte picks the locale and the
+// column, the rest is the text typed. Rules: nothing fails or misbehaves; a number read is
+// finite; what the formats show reads back; a date shown reads back as the same day; the
+// engine takes a text for a number column exactly when the pages read it as a number.
+
+#include "FuzzRules.h"
+#include "NumberFormat.h"
+#include "TypedValues.h"
+#include "ZavConnection.h"
+#include "ZavQuery.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// One row of an integer, a real and a text column in edit mode, for the engine's
+// conversion of typed text.
+struct TEngineRow
+{
+    QTemporaryDir Dir;
+    TZavConnection Connection;
+    std::unique_ptr<TZavQuery> Query;
+
+    TEngineRow()
+    {
+        Connection.OpenNew(Dir.filePath(QStringLiteral("t.db")));
+        Connection.ExecRaw(QStringLiteral("CREATE TABLE T (I INTEGER, R REAL, S TEXT)"));
+        Connection.ExecRaw(QStringLiteral("INSERT INTO T VALUES (1, 1.5, 'x')"));
+        Query = std::make_unique<TZavQuery>(Connection);
+        Query->SetSQL(QStringLiteral("SELECT I, R, S FROM T"));
+        Query->Open();
+    }
+};
+
+const QStringList ConversionErrorForms = {
+    QStringLiteral("'%' ist kein gültiger Integerwert (Feld %)"),
+    QStringLiteral("'%' ist kein gültiger Gleitkommawert (Feld %)"),
+};
+
+void CheckNumberFormats(double AValue)
+{
+    // General: the text shown reads back to a value that shows the same text again (15
+    // digits cannot hold every double, but they hold the one read back).
+    bool Ok = false;
+    const QString General = GeneralNumber(AValue);
+    const double Back = TypedNumber(General, Ok);
+    if (!Ok)
+        FuzzFinding("a general number shown does not read back", General);
+    if (GeneralNumber(Back) != General || TypedNumber(GeneralNumber(Back), Ok) != Back)
+        FuzzFinding("a general number does not read back to itself", General);
+    // Fixed: two decimals after rounding to 8 significant digits.
+    const QString Fixed = DblValueToStr(QStringLiteral("-"), AValue);
+    const double FixedBack = TypedNumber(Fixed, Ok);
+    if (!Ok)
+        FuzzFinding("a fixed number shown does not read back", Fixed);
+    if (std::fabs(FixedBack - AValue) > std::max(0.0051, std::fabs(AValue) * 1e-7))
+        FuzzFinding("a fixed number shown is too far from its value", Fixed + QStringLiteral(" / ") + General);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    static TEngineRow Engine;
+    if (Size == 0)
+        return 0;
+    const quint8 Pick = Data[0];
+    QLocale::setDefault(Pick & 1 ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+    const QString Text = InputText(Data + 1, Size - 1);
+    try {
+        bool Ok = false;
+        const double Typed = TypedNumber(Text, Ok);
+        if (Ok && !std::isfinite(Typed))
+            FuzzFinding("a number read is not finite", Text);
+        const double Number = NumberOfText(Text);
+        if (!std::isnan(Number)) {
+            if (!std::isfinite(Number))
+                FuzzFinding("a number read is not finite", Text);
+            if (std::fabs(Number) < 1e300) // the formats' last digit may round past the largest double
+                CheckNumberFormats(Number);
+        }
+        if (DblValueToStr(QStringLiteral("-"), Number) == QStringLiteral("-") && !std::isnan(Number))
+            FuzzFinding("a number shows as missing", Text);
+        (void)IntegerOfText(Text);
+        (void)CodeOfText(Text);
+        const double Days = DateOfText(Text);
+        if (Days != 0) {
+            const QString Shown = DateTextOfDays(Days);
+            if (DateOfText(Shown) != Days)
+                FuzzFinding("a date shown does not read back to the same day", Text + QStringLiteral(" -> ") + Shown);
+        }
+
+        // The engine converts typed text for a column as the pages read it.
+        TZavQuery &Query = *Engine.Query;
+        Query.Edit();
+        const int Column = (Pick >> 1) % 3;
+        try {
+            Query.SetFieldValue(Column, Text);
+            const QVariant Stored = Query.CurrentValue(Column);
+            if (Column == 1 && !Text.isEmpty()) {
+                if (std::isnan(Number) || Stored.toDouble() != Number)
+                    FuzzFinding("the engine reads a number the pages do not", Text);
+            }
+            if (Column == 2 && Stored.toString() != Text)
+                FuzzFinding("a text column changed the text", Text);
+        } catch (const EZavError &E) {
+            CheckDocumentedError(E, ConversionErrorForms);
+            if (Column == 1 && !std::isnan(Number))
+                FuzzFinding("the engine refuses a number the pages read", Text);
+            if (Column == 2)
+                FuzzFinding("a text column refused a text", Text);
+        }
+        Query.Cancel();
+    } catch (const std::exception &E) {
+        FuzzFinding("a conversion failed", QString::fromUtf8(E.what()));
+    } catch (...) {
+        FuzzFinding("a conversion failed");
+    }
+    return 0;
+}
