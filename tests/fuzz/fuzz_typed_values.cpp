@@ -60,7 +60,11 @@ void CheckNumberFormats(double AValue)
     const double FixedBack = TypedNumber(Fixed, Ok);
     if (!Ok)
         FuzzFinding("a fixed number shown does not read back", Fixed);
-    if (std::fabs(FixedBack - AValue) > std::max(0.0051, std::fabs(AValue) * 1e-7))
+    // Two roundings, both as the page does them: to 8 significant digits (up to half a unit
+    // of the 8th digit), then to two decimals (up to 0.005); 31612.2046 shows as 31612.21.
+    const double EighthDigit =
+        AValue == 0 ? 0 : std::pow(10.0, std::floor(std::log10(std::fabs(AValue))) - 7);
+    if (std::fabs(FixedBack - AValue) > 0.005 + 0.5 * EighthDigit + std::fabs(AValue) * 1e-12 + 1e-9)
         FuzzFinding("a fixed number shown is too far from its value", Fixed + QStringLiteral(" / ") + General);
 }
 
