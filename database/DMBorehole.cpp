@@ -9,6 +9,7 @@ const QString S3GrundWTable = QStringLiteral("S3GRUNDW");
 const QString S3ProbenTable = QStringLiteral("S3PROBEN");
 const QString GEODIN_Prefix = QStringLiteral("GEODIN_LOC_");
 const QString ConnectTemplate = QStringLiteral("Provider=SQLite;Busy Timeout=5000;Data Source=%s");
+const QString ServerConnectTemplate = QStringLiteral("Provider=PostgreSQL;Data Source=%s");
 const QString cmdTemplate = QStringLiteral(
     "SELECT LOCID, RECID, PRJ_ID, ANAME, SHORTNAME, XCOORD, YCOORD, ZCOORDB, ZCOORDE, TK25, ARFACH, KFIND, KSYS, "
     "HFIND, HSYS, BART, BVER, BZW, VERTR, BLAND, EPSG FROM %s");
@@ -39,6 +40,7 @@ const QString QInsertChildPrj = QStringLiteral("INSERT INTO %s (PRJ_ID,LOCID,REC
 const QString QDeleteChildren = QStringLiteral("DELETE * FROM %s WHERE (LOCID=%d)");
 const QString QDeleteMaster = QStringLiteral("DELETE * FROM %s WHERE LOCID=%d");
 const QString QDeleteRow = QStringLiteral("DELETE * FROM %s WHERE (LOCID=%d) AND (RECID=%d)");
+const QString QCountBorehole = QStringLiteral("SELECT COUNT(*) AS NROWS FROM %s WHERE LOCID=%d");
 
 const QString CopyPrefix = QStringLiteral("Kopie von ");
 
@@ -71,16 +73,19 @@ void TDMBorehole::DataModuleCreate()
 bool TDMBorehole::ConnectToDatabase(const QString &AFilename)
 {
     FFilename.clear();
-    QString ConnectStr = ConnectTemplate;
+    const bool Server = TZavServerAddress::IsServerAddress(AFilename);
+    QString ConnectStr = Server ? ServerConnectTemplate : ConnectTemplate;
     ConnectStr.replace(QStringLiteral("%s"), AFilename);
     ConnBorehole.Close();
     ConnBorehole.SetConnectionString(ConnectStr);
     FConnectError.clear();
+    FConnectErrorKind = EDatabaseError::ekOther;
     try {
         ConnBorehole.Open();
     } catch (const EDatabaseError &E) {
         // A failed connect is a false result; the window may show why.
         FConnectError = E.Message();
+        FConnectErrorKind = E.Kind();
     }
     if (!ConnBorehole.Connected())
         return false;
@@ -122,14 +127,21 @@ bool TDMBorehole::ConnectToDatabase(const QString &AFilename)
                             .arg(Missing.join(QStringLiteral(", ")));
         return false;
     }
-    FFilename = AFilename;
+    // A server address is kept without its password.
+    FFilename = Server ? ConnBorehole.DatabasePath() : AFilename;
     return true;
 }
 
 bool TDMBorehole::OpenTblBorehole()
 {
     QyStamm.Close();
-    QyStamm.SetSQL(ZavFormat(cmdTemplate, {FS3Tablename}));
+    QString Statement = ZavFormat(cmdTemplate, {FS3Tablename});
+    // A server keeps no insertion order, and moves a row with every update; there the
+    // identifiers, handed out in ascending order, stand in for it, so the list stays put
+    // and the borehole added last still comes last.
+    if (ConnBorehole.IsServer())
+        Statement += QStringLiteral(" ORDER BY LOCID, RECID");
+    QyStamm.SetSQL(Statement);
     QyStamm.Open();
     return QyStamm.Active();
 }
@@ -163,11 +175,23 @@ int TDMBorehole::DeleteRows(const QString &AStatement)
     return ADOCommandDelete.ExecSQL();
 }
 
+void TDMBorehole::CheckBoreholeExists(int ALocID)
+{
+    // Rows of a borehole another user deleted meanwhile would belong to nothing and
+    // never be shown.
+    if (LookUpMax(ZavFormat(QCountBorehole, {FS3Tablename, ALocID}), QStringLiteral("NROWS")) == 0)
+        throw EDatabaseError(QStringLiteral("Die Bohrung (LOCID %1) wurde inzwischen von einem anderen Benutzer gelöscht; "
+                                            "es wurde nichts angelegt")
+                                 .arg(ALocID),
+                             QString(), EDatabaseError::ekRowDeleted);
+}
+
 int TDMBorehole::AddBorehole()
 {
     // The look-up and the insert run under one write lock, so that two programs adding to
     // one file cannot both take the same LOCID.
     TZavTransaction Transaction(ConnBorehole);
+    ConnBorehole.SerializeOn(FS3Tablename, 0);
     const int NewLocID = LookUpMax(ZavFormat(QMaxLocID, {FS3Tablename}), QStringLiteral("MAXID")) + 1;
     InsertRow(ZavFormat(QInsertBorehole, {FS3Tablename, NewLocID}));
     Transaction.Commit();
@@ -177,6 +201,7 @@ int TDMBorehole::AddBorehole()
 int TDMBorehole::DuplicateBorehole(int SourceLocID)
 {
     TZavTransaction Transaction(ConnBorehole);
+    ConnBorehole.SerializeOn(FS3Tablename, 0);
     const int NewLocID = LookUpMax(ZavFormat(QMaxLocID, {FS3Tablename}), QStringLiteral("MAXID")) + 1;
 
     tblStamm.Close();
@@ -210,6 +235,8 @@ int TDMBorehole::AddLayer(int ALocID, const QString &APrj_ID)
 {
     const QString &Table = FS3SchichtTablename;
     TZavTransaction Transaction(ConnBorehole);
+    ConnBorehole.SerializeOn(Table, ALocID);
+    CheckBoreholeExists(ALocID);
     const int RecID = LookUpMax(ZavFormat(QMaxRecID, {Table, ALocID}), QStringLiteral("MAXID")) + 1;
     const int NewLayerID = LookUpMax(ZavFormat(QMaxLayerID, {Table, ALocID}), QStringLiteral("MAXID")) + 1;
     const double MaxDepth = LookUpFloat(ZavFormat(QMaxDepth, {Table, ALocID}), QStringLiteral("MAXDEPTH")) + 1.0;
@@ -225,6 +252,8 @@ int TDMBorehole::AddSublayer(int ALocID, int ARecID, const QString &APrj_ID)
 {
     const QString &Table = FS3SchichtTablename;
     TZavTransaction Transaction(ConnBorehole);
+    ConnBorehole.SerializeOn(Table, ALocID);
+    CheckBoreholeExists(ALocID);
     const int RecID = LookUpMax(ZavFormat(QMaxRecID, {Table, ALocID}), QStringLiteral("MAXID")) + 1;
     QyDynamic.Close();
     QyDynamic.SetSQL(ZavFormat(QLayerIDOfRow, {Table, ALocID, ARecID}));
@@ -249,6 +278,8 @@ int TDMBorehole::AddSublayer(int ALocID, int ARecID, const QString &APrj_ID)
 int TDMBorehole::AddChildRow(const QString &ATablename, int ALocID, const QString &APrj_ID)
 {
     TZavTransaction Transaction(ConnBorehole);
+    ConnBorehole.SerializeOn(ATablename, ALocID);
+    CheckBoreholeExists(ALocID);
     const int RecID = LookUpMax(ZavFormat(QMaxRecID, {ATablename, ALocID}), QStringLiteral("MAXID")) + 1;
     if (APrj_ID.isEmpty())
         InsertRow(ZavFormat(QInsertChild, {ATablename, ALocID, RecID}));
@@ -273,6 +304,10 @@ bool TDMBorehole::DeleteBorehole(int ALocID, bool DeleteChilds)
     // One transaction: a failing delete leaves the whole borehole in place instead of a
     // borehole without layers.
     TZavTransaction Transaction(ConnBorehole);
+    // Waits for another user's write to this borehole's rows to finish, and keeps them
+    // out until the rows are gone (they check that the borehole still exists).
+    for (const QString *Table : {&FS3SchichtTablename, &FS3ProbenTablename, &FS3GrundWTablename})
+        ConnBorehole.SerializeOn(*Table, ALocID);
     if (DeleteChilds) {
         DeleteRows(ZavFormat(QDeleteChildren, {FS3SchichtTablename, ALocID}));
         DeleteRows(ZavFormat(QDeleteChildren, {FS3ProbenTablename, ALocID}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZavConnection.h"
+#include "ZavDatabaseError.h"
 #include "ZavQuery.h"
 #include "ZavTable.h"
 
@@ -15,6 +16,8 @@ extern const QString S3ProbenTable;  // "S3PROBEN"
 extern const QString GEODIN_Prefix;  // "GEODIN_LOC_"
 // The connection string of TZavConnection, "%s" standing for the database path.
 extern const QString ConnectTemplate;
+// The same for a catalogue on a server, "%s" standing for its postgresql:// address.
+extern const QString ServerConnectTemplate;
 // The master query; "%s" is the master table name.
 extern const QString cmdTemplate;
 
@@ -54,8 +57,13 @@ public:
     const QString &Filename() const { return FFilename; }
     // Why the last ConnectToDatabase returned false, in German; empty after a success.
     const QString &ConnectError() const { return FConnectError; }
+    // Its kind; ekLoginFailed when the server wants a (different) password.
+    EDatabaseError::TKind ConnectErrorKind() const { return FConnectErrorKind; }
+    // Whether the catalogue lies on a server rather than in a file.
+    bool IsServer() const { return ConnBorehole.IsServer(); }
 
-    // Closes the connection, opens AFilename and resolves each table name (current name,
+    // Closes the connection, opens AFilename (a file path, or a postgresql:// address of a
+    // server catalogue, whose password ConnBorehole.SetPassword gives) and resolves each table name (current name,
     // default name, "GEODIN_LOC_" + default, compared without regard to case). True when
     // connected and all four tables found; the connection stays open when a table is
     // missing. A damaged file, or one holding triggers, is refused and left closed.
@@ -70,6 +78,8 @@ public:
     // Copies the master row of SourceLocID under a new LOCID, named "Kopie von " + its
     // name; yields the new LOCID, also when there is no such row (nothing inserted).
     virtual int DuplicateBorehole(int SourceLocID);
+    // The adds of child rows refuse a borehole without master row (deleted by another
+    // user meanwhile): EDatabaseError of kind ekRowDeleted.
     // Inserts a layer one metre below the deepest layer bottom; yields its RECID.
     virtual int AddLayer(int ALocID, const QString &APrj_ID);
     // Inserts an empty water level / sample row; yields its RECID.
@@ -93,6 +103,8 @@ private:
     void InsertRow(const QString &AStatement);
     int DeleteRows(const QString &AStatement);
     int AddChildRow(const QString &ATablename, int ALocID, const QString &APrj_ID);
+    // Raises EDatabaseError (ekRowDeleted) when the borehole has no master row.
+    void CheckBoreholeExists(int ALocID);
     bool DeleteChildRow(const QString &ATablename, int ALocID, int ARecID);
 
     QString FS3Tablename;
@@ -101,6 +113,7 @@ private:
     QString FS3GrundWTablename;
     QString FFilename;
     QString FConnectError;
+    EDatabaseError::TKind FConnectErrorKind = EDatabaseError::ekOther;
 };
 
 // The one instance, made at start-up after the dictionary data module and before the main

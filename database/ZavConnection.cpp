@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <atomic>
 
@@ -19,6 +21,7 @@ struct TConnectSettings
 {
     QString Path;
     int BusyTimeout = DefaultBusyTimeout;
+    TZavEngine Engine = TZavEngine::SQLite;
 };
 
 TConnectSettings ParseConnectionString(const QString &AConnectionString)
@@ -34,7 +37,9 @@ TConnectSettings ParseConnectionString(const QString &AConnectionString)
         const QString Key = Option.left(Eq).trimmed();
         const QString Value = Eq < 0 ? QString() : Option.mid(Eq + 1).trimmed();
         if (Key.compare(u"Provider", Qt::CaseInsensitive) == 0) {
-            if (Value.compare(u"SQLite", Qt::CaseInsensitive) != 0)
+            if (Value.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0)
+                Result.Engine = TZavEngine::PostgreSQL;
+            else if (Value.compare(u"SQLite", Qt::CaseInsensitive) != 0)
                 throw EDatabaseError(QStringLiteral("Unbekannter Provider <%1>").arg(Value));
         } else if (Key.compare(u"Busy Timeout", Qt::CaseInsensitive) == 0) {
             bool Ok = false;
@@ -134,12 +139,17 @@ void TZavConnection::Open()
 {
     Close();
     const TConnectSettings Settings = ParseConnectionString(FConnectionString);
-    OpenPath(Settings.Path, Settings.BusyTimeout, false);
+    FEngine = Settings.Engine;
+    if (FEngine == TZavEngine::PostgreSQL)
+        OpenServer(Settings.Path);
+    else
+        OpenPath(Settings.Path, Settings.BusyTimeout, false);
 }
 
 void TZavConnection::OpenNew(const QString &APath)
 {
     Close();
+    FEngine = TZavEngine::SQLite;
     if (QFileInfo::exists(APath))
         throw EDatabaseError(QStringLiteral("Die Datei <%1> existiert bereits").arg(APath));
     OpenPath(APath, DefaultBusyTimeout, true);
@@ -190,6 +200,172 @@ void TZavConnection::OpenPath(const QString &APath, int ABusyTimeout, bool ACrea
     }
 }
 
+
+bool TZavServerAddress::IsServerAddress(const QString &AText)
+{
+    return AText.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive)
+        || AText.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive);
+}
+
+TZavServerAddress TZavServerAddress::Parse(const QString &AText)
+{
+    if (!IsServerAddress(AText))
+        throw EDatabaseError(QStringLiteral("<%1> ist keine Serveradresse (postgresql://...)").arg(AText));
+    const QUrl Url(AText, QUrl::StrictMode);
+    if (!Url.isValid())
+        throw EDatabaseError(QStringLiteral("Die Serveradresse ist ungültig: %1").arg(Url.errorString()));
+    TZavServerAddress Result;
+    Result.Host = Url.host(QUrl::FullyDecoded);
+    Result.Port = Url.port(0);
+    Result.User = Url.userName(QUrl::FullyDecoded);
+    Result.Password = Url.password(QUrl::FullyDecoded);
+    Result.Database = Url.path(QUrl::FullyDecoded);
+    if (Result.Database.startsWith(u'/'))
+        Result.Database.remove(0, 1);
+    const QUrlQuery Query(Url);
+    for (const auto &[Key, Value] : Query.queryItems(QUrl::FullyDecoded)) {
+        if (Key == u"host") {
+            Result.Host = Value;
+        } else if (Key == u"port") {
+            bool Ok = false;
+            Result.Port = Value.toInt(&Ok);
+            if (!Ok || Result.Port <= 0 || Result.Port > 65535)
+                throw EDatabaseError(QStringLiteral("Ungültiger Port <%1> in der Serveradresse").arg(Value));
+        } else if (Key == u"dbname") {
+            Result.Database = Value;
+        } else if (Key == u"user") {
+            Result.User = Value;
+        } else if (Key == u"password") {
+            Result.Password = Value;
+        } else {
+            // libpq's conninfo would take a blank or quote as the start of the next key.
+            if (Key.contains(QRegularExpression(QStringLiteral("[^a-z_]"))) || Value.contains(QRegularExpression(QStringLiteral("[\\s';\\\\]"))))
+                throw EDatabaseError(QStringLiteral("Ungültiger Parameter <%1> in der Serveradresse").arg(Key));
+            Result.Options.append(Key + u'=' + Value);
+        }
+    }
+    if (Result.Database.isEmpty())
+        throw EDatabaseError(QStringLiteral("Die Serveradresse <%1> nennt keine Datenbank").arg(Result.Display()));
+    return Result;
+}
+
+QString TZavServerAddress::Display() const
+{
+    QUrl Url;
+    Url.setScheme(QStringLiteral("postgresql"));
+    QUrlQuery Query;
+    if (Host.startsWith(u'/'))
+        Query.addQueryItem(QStringLiteral("host"), Host);
+    else
+        Url.setHost(Host);
+    if (!User.isEmpty())
+        Url.setUserName(User);
+    if (Port > 0) {
+        if (Host.startsWith(u'/'))
+            Query.addQueryItem(QStringLiteral("port"), QString::number(Port));
+        else
+            Url.setPort(Port);
+    }
+    Url.setPath(u'/' + Database);
+    for (const QString &Option : Options) {
+        const qsizetype Eq = Option.indexOf(u'=');
+        Query.addQueryItem(Option.left(Eq), Option.mid(Eq + 1));
+    }
+    if (!Query.isEmpty())
+        Url.setQuery(Query);
+    return Url.toString(QUrl::DecodeReserved);
+}
+
+namespace {
+
+// SQLSTATE classes of a broken connection: connection exception (08) and a server that
+// shut down or is starting (57P01..57P03).
+bool IsConnectionState(const QString &AState)
+{
+    return AState.startsWith(QStringLiteral("08")) || AState == u"57P01" || AState == u"57P02" || AState == u"57P03";
+}
+
+bool IsLoginFailure(const QString &AText)
+{
+    return AText.contains(QStringLiteral("no password supplied")) || AText.contains(QStringLiteral("password authentication failed"))
+        || AText.contains(QStringLiteral("28P01"));
+}
+
+} // namespace
+
+void TZavConnection::OpenServer(const QString &AAddress)
+{
+    const TZavServerAddress Address = TZavServerAddress::Parse(AAddress);
+    FPath = Address.Display();
+    FDatabase = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FConnectionName);
+    if (!FDatabase.isValid()) {
+        Close();
+        throw EDatabaseError(QStringLiteral("Der PostgreSQL-Treiber von Qt fehlt (Paket libqt6sql6-psql)"));
+    }
+    FDatabase.setHostName(Address.Host);
+    if (Address.Port > 0)
+        FDatabase.setPort(Address.Port);
+    FDatabase.setDatabaseName(Address.Database);
+    FDatabase.setUserName(Address.User);
+    FDatabase.setPassword(Address.Password.isEmpty() ? FPassword : Address.Password);
+    QStringList Options = Address.Options;
+    if (!Options.join(u' ').contains(QStringLiteral("connect_timeout")))
+        Options.append(QStringLiteral("connect_timeout=10"));
+    Options.append(QStringLiteral("application_name=Zavrex"));
+    FDatabase.setConnectOptions(Options.join(u';'));
+    try {
+        Reconnect();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TZavConnection::Reconnect()
+{
+    FDatabase.close();
+    FBaseTables.clear();
+    FTransactionDepth = 0;
+    if (!FDatabase.open()) {
+        const QString Reason = EngineMessage(FDatabase.lastError());
+        const bool Login = IsLoginFailure(Reason);
+        throw EDatabaseError(QStringLiteral("Keine Verbindung zum Server <%1>: %2").arg(FPath, Reason), QString(),
+                             Login ? EDatabaseError::ekLoginFailed : EDatabaseError::ekConnectionLost);
+    }
+    FLost = false;
+    // A row another user holds is waited for, but not for ever; the server's notices
+    // (e.g. on a rollback outside a transaction) are no business of the user.
+    ExecRaw(QStringLiteral("SET lock_timeout = '10s'"));
+    ExecRaw(QStringLiteral("SET client_min_messages = warning"));
+}
+
+void TZavConnection::RaiseServerError(const QSqlError &AError, const QString &AStatement)
+{
+    const QString Message = EngineMessage(AError);
+    const QString State = AError.nativeErrorCode();
+    if (!FDatabase.isOpen() || IsConnectionState(State)) {
+        // The rows of open data sets stay readable; the next statement reconnects.
+        FTransactionDepth = 0;
+        FBaseTables.clear();
+        FDatabase.close();
+        FLost = true;
+        throw EDatabaseError(QStringLiteral("Die Verbindung zum Server <%1> ist abgebrochen (%2). Die eingegebenen Werte "
+                                            "sind nicht gespeichert; der nächste Befehl verbindet neu.")
+                                 .arg(FPath, Message),
+                             AStatement, EDatabaseError::ekConnectionLost);
+    }
+    if (State == u"55P03" || State == u"40P01" || State == u"40001")
+        throw EDatabaseError(QStringLiteral("Der Bohrungskatalog <%1> ist gerade durch einen anderen Benutzer gesperrt. "
+                                            "Bitte gleich noch einmal versuchen (%2)")
+                                 .arg(FPath, Message),
+                             AStatement, EDatabaseError::ekBusy);
+    if (State.startsWith(QStringLiteral("53")))
+        throw EDatabaseError(QStringLiteral("Der Server <%1> kann nicht schreiben; die Änderung wurde nicht gespeichert (%2)")
+                                 .arg(FPath, Message),
+                             AStatement, EDatabaseError::ekWriteFailed);
+    throw EDatabaseError(Message, AStatement);
+}
+
 namespace {
 
 QString DamagedMessage(const QString &APath, const QString &AReason)
@@ -235,6 +411,8 @@ void TZavConnection::CheckIntegrity()
 
 void TZavConnection::RaiseEngineError(const QSqlError &AError, const QString &AStatement)
 {
+    if (FEngine == TZavEngine::PostgreSQL)
+        RaiseServerError(AError, AStatement);
     const QString Message = EngineMessage(AError);
     // The busy timeout has passed: another program holds the catalogue.
     if (IsBusyError(AError))
@@ -262,6 +440,8 @@ void TZavConnection::Close()
     for (TZavDataSet *DataSet : std::as_const(FDataSets))
         DataSet->Close();
     FTransactionDepth = 0;
+    FLost = false;
+    FBaseTables.clear();
     if (FDatabase.isValid()) {
         FDatabase.close();
         FDatabase = QSqlDatabase();
@@ -269,8 +449,10 @@ void TZavConnection::Close()
     }
 }
 
-QSqlDatabase TZavConnection::Database() const
+QSqlDatabase TZavConnection::Database()
 {
+    if (!FDatabase.isOpen() && FLost)
+        Reconnect();
     if (!FDatabase.isOpen())
         throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank"));
     return FDatabase;
@@ -280,8 +462,10 @@ QStringList TZavConnection::GetTableNames()
 {
     QSqlQuery Query(Database());
     Query.setForwardOnly(true);
-    const QString Statement = QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    const QString Statement = IsServer()
+        ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                         "AND table_type = 'BASE TABLE'")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     if (!Query.exec(Statement))
         RaiseEngineError(Query.lastError(), Statement);
     QStringList Result;
@@ -294,13 +478,73 @@ QStringList TZavConnection::GetTriggerNames()
 {
     QSqlQuery Query(Database());
     Query.setForwardOnly(true);
-    const QString Statement = QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger'");
+    const QString Statement = IsServer()
+        ? QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                         "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal "
+                         "AND n.nspname = current_schema()")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger'");
     if (!Query.exec(Statement))
         RaiseEngineError(Query.lastError(), Statement);
     QStringList Result;
     while (Query.next())
         Result.append(Query.value(0).toString());
     return Result;
+}
+
+QHash<QString, TZavColumnKind> TZavConnection::GetColumnKinds(const QString &ATable)
+{
+    QHash<QString, TZavColumnKind> Result;
+    QSqlQuery Info(Database());
+    Info.setForwardOnly(true);
+    QString Statement;
+    if (IsServer()) {
+        Statement = QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                   "WHERE table_schema = current_schema() AND table_name = ?");
+        Info.prepare(Statement);
+        Info.addBindValue(ATable.toLower());
+    } else {
+        Statement = QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(ATable, FEngine));
+        Info.prepare(Statement);
+    }
+    if (!Info.exec())
+        RaiseEngineError(Info.lastError(), Statement);
+    const int NameColumn = IsServer() ? 0 : 1;
+    const int TypeColumn = IsServer() ? 1 : 2;
+    while (Info.next()) {
+        // SQLite's affinity rules; a server's type names fall into the same classes.
+        const QString Type = Info.value(TypeColumn).toString().toUpper();
+        TZavColumnKind Kind = TZavColumnKind::Numeric;
+        if (Type.contains(u"INT"))
+            Kind = TZavColumnKind::Integer;
+        else if (Type.contains(u"CHAR") || Type.contains(u"CLOB") || Type.contains(u"TEXT"))
+            Kind = TZavColumnKind::Text;
+        else if (Type.contains(u"BLOB") || Type == u"BYTEA" || Type.isEmpty() || Type == u"ANY")
+            Kind = TZavColumnKind::Blob;
+        else if (Type.contains(u"REAL") || Type.contains(u"FLOA") || Type.contains(u"DOUB"))
+            Kind = TZavColumnKind::Real;
+        Result.insert(Info.value(NameColumn).toString().toUpper(), Kind);
+    }
+    return Result;
+}
+
+bool TZavConnection::IsBaseTable(const QString &ATable)
+{
+    if (FBaseTables.isEmpty()) {
+        const QStringList Names = GetTableNames();
+        for (const QString &Name : Names)
+            FBaseTables.append(Name.toUpper());
+    }
+    return FBaseTables.contains(ATable.toUpper());
+}
+
+void TZavConnection::SerializeOn(const QString &ATable, int AKey)
+{
+    if (!IsServer())
+        return;
+    // hashtext() is the server's own, so every client computes the same key.
+    QString Name = ATable.toLower();
+    Name.replace(QStringLiteral("'"), QStringLiteral("''"));
+    ExecRaw(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('zavrex:%1'), %2)").arg(Name).arg(AKey));
 }
 
 int TZavConnection::ExecRaw(const QString &AStatement)
@@ -335,7 +579,7 @@ TZavTransaction::TZavTransaction(TZavConnection &AConnection, TLockMode AMode)
         ++FConnection.FTransactionDepth;
         return;
     }
-    FConnection.ExecRaw(AMode == tmImmediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    FConnection.ExecRaw(BeginStatement(FConnection.FEngine, AMode == tmImmediate));
     FConnection.FTransactionDepth = 1;
     FConnection.FRollbackOnly = false;
     FOwner = true;
@@ -353,7 +597,7 @@ TZavTransaction::~TZavTransaction()
         return;
     }
     FConnection.FTransactionDepth = 0;
-    if (FConnection.Connected()) {
+    if (FConnection.FDatabase.isOpen()) {
         try {
             FConnection.ExecRaw(QStringLiteral("ROLLBACK"));
         } catch (const EDatabaseError &) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ZavDialect.h"
+
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -10,14 +13,39 @@
 class QSqlError;
 class TZavDataSet;
 
-// One connection to a borehole or catalogue database, an SQLite file reached through
-// QtSql (driver QSQLITE), standing in for an ADO connection: opened from a
-// connection string of ours, it owns no query objects but closes those made on it when it
-// closes. Every engine error raises EDatabaseError.
+// The address of a catalogue on a PostgreSQL server, in libpq's URL form:
+// postgresql://[user[:password]@][host][:port][/database][?key=value&...]. A host or
+// port may also come as the parameters "host" (a socket folder starting with "/" works)
+// and "port"; other parameters (sslmode, connect_timeout, ...) go to libpq unchanged.
+struct TZavServerAddress
+{
+    QString Host;
+    int Port = 0; // 0: libpq's default
+    QString Database;
+    QString User;
+    QString Password; // only when the URL holds one; never shown
+    QStringList Options; // "key=value" for libpq
+
+    // Whether AText is such an address rather than a file path.
+    static bool IsServerAddress(const QString &AText);
+    // Raises EDatabaseError on a malformed address.
+    static TZavServerAddress Parse(const QString &AText);
+    // The address as the user sees it (title bar, messages): never with the password.
+    QString Display() const;
+};
+
+// How a column converts text typed for it.
+enum class TZavColumnKind { Text, Integer, Real, Numeric, Blob };
+
+// One connection to a borehole or catalogue database, standing in for an ADO connection:
+// an SQLite file (QtSql driver QSQLITE) or a catalogue on a PostgreSQL server (driver
+// QPSQL). Opened from a connection string of ours, it owns no query objects but closes
+// those made on it when it closes. Every engine error raises EDatabaseError.
 //
 // Connection string: "Provider=SQLite;Busy Timeout=<ms>;Data Source=<path>", the keys
 // before "Data Source" in any order and optional (busy timeout 5000 ms); the path is
 // everything after "Data Source=", taken unchanged, so it may hold ";" or anything else.
+// A server: "Provider=PostgreSQL;Data Source=<postgresql:// address>".
 class TZavConnection
 {
 public:
@@ -39,9 +67,19 @@ public:
     void Open();
     // Closes every data set made on this connection, then the connection itself.
     void Close();
-    bool Connected() const { return FDatabase.isOpen(); }
-    // The path of the open (or last given) connection string.
+    // Open, or on a server with the connection lost: the next statement reconnects.
+    bool Connected() const { return FDatabase.isOpen() || FLost; }
+    // The path of the open (or last given) connection string; for a server its address
+    // without the password.
     const QString &DatabasePath() const { return FPath; }
+
+    TZavEngine Engine() const { return FEngine; }
+    bool IsServer() const { return FEngine == TZavEngine::PostgreSQL; }
+    // The password for the next server connect, kept in memory only (for reconnecting);
+    // empty: libpq's own ways (~/.pgpass, PGPASSWORD).
+    void SetPassword(const QString &APassword) { FPassword = APassword; }
+    // The connection to the server broke; the next statement reconnects.
+    bool ConnectionLost() const { return FLost; }
 
     // Creates a new empty SQLite database at APath, which must not exist, and opens it
     // like Open does (for the template generator). Raises EDatabaseError.
@@ -52,6 +90,18 @@ public:
     QStringList GetTableNames();
     // Names of the triggers the database holds.
     QStringList GetTriggerNames();
+    // How the columns of ATable (upper-case names) convert typed text.
+    QHash<QString, TZavColumnKind> GetColumnKinds(const QString &ATable);
+    // Whether ATable (without regard to case) is a table, not a view; cached until the
+    // next Open.
+    bool IsBaseTable(const QString &ATable);
+
+    // Inside a transaction: waits until no other connection holds the same table and key,
+    // and holds them until the transaction ends. Every allocation of identifiers and every
+    // check-then-write takes one (table, key) first: the table and LOCID for the rows of
+    // one borehole, the master table and 0 for new boreholes. SQLite's immediate
+    // transaction already holds the file's write lock; a server takes an advisory lock.
+    void SerializeOn(const QString &ATable, int AKey);
 
     // Runs one statement in SQLite's own dialect, without translation or parameters;
     // yields the rows affected.
@@ -67,13 +117,17 @@ public:
 
     bool InTransaction() const { return FTransactionDepth > 0; }
 
-    // For the engine layer's own classes: the QtSql handle, valid while connected.
-    QSqlDatabase Database() const;
+    // For the engine layer's own classes: the QtSql handle, valid while connected; after
+    // a lost server connection it reconnects first (EDatabaseError when that fails).
+    QSqlDatabase Database();
 
 private:
     friend class TZavDataSet;
     friend class TZavTransaction;
     void OpenPath(const QString &APath, int ABusyTimeout, bool ACreate);
+    void OpenServer(const QString &AAddress);
+    void Reconnect();
+    [[noreturn]] void RaiseServerError(const QSqlError &AError, const QString &AStatement);
     // Refuses a damaged file (EDatabaseError saying so).
     void CheckIntegrity();
     void RegisterDataSet(TZavDataSet *ADataSet);
@@ -82,6 +136,10 @@ private:
     QString FConnectionString;
     QString FConnectionName; // the QSqlDatabase name, unique per object
     QString FPath;
+    TZavEngine FEngine = TZavEngine::SQLite;
+    QString FPassword;
+    bool FLost = false;
+    QStringList FBaseTables; // upper case; filled at first use
     QSqlDatabase FDatabase;
     QList<TZavDataSet *> FDataSets;
     int FTransactionDepth = 0;

@@ -13,13 +13,6 @@
 
 namespace {
 
-QString QuoteIdent(const QString &AName)
-{
-    QString Inner = AName;
-    Inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + Inner + u'"';
-}
-
 bool IsTextValue(const QVariant &AValue)
 {
     return AValue.typeId() == QMetaType::QString;
@@ -29,8 +22,13 @@ const QVariant NullValue;
 
 } // namespace
 
-void CheckStorable(const QVariant &AValue, const QString &AName)
+void CheckStorable(const QVariant &AValue, const QString &AName, bool AServer)
 {
+    // PostgreSQL's text cannot hold U+0000 at all.
+    if (AServer && AValue.typeId() == QMetaType::QString && AValue.toString().contains(QChar(0)))
+        throw EDatabaseError(QStringLiteral("Der Text für <%1> enthält ein Nullzeichen (U+0000), das ein Katalog auf "
+                                            "dem Server nicht speichern kann")
+                                 .arg(AName));
     // SQLite would store a lone surrogate changed, taking the next character with it.
     if (AValue.typeId() == QMetaType::QString && !AValue.toString().isValidUtf16())
         throw EDatabaseError(QStringLiteral("Der Text für <%1> enthält ein ungültiges Zeichen (ein einzelnes "
@@ -280,27 +278,10 @@ void TZavDataSet::CheckEditable()
         throw EDatabaseError(QStringLiteral("Die Datenmenge kann nicht geändert werden (keine einzelne Tabelle)"));
     if (!FAffinities.isEmpty() || FFields.empty())
         return;
-    // Column types decide how text given for a column converts; SQLite's affinity rules.
-    QHash<QString, TAffinity> ByName;
-    QSqlQuery Info(FConnection.Database());
-    const QString Statement = QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdent(FEditTable));
-    if (!Info.exec(Statement))
-        FConnection.RaiseEngineError(Info.lastError(), Statement);
-    while (Info.next()) {
-        const QString Type = Info.value(2).toString().toUpper();
-        TAffinity A = afNumeric;
-        if (Type.contains(u"INT"))
-            A = afInteger;
-        else if (Type.contains(u"CHAR") || Type.contains(u"CLOB") || Type.contains(u"TEXT"))
-            A = afText;
-        else if (Type.contains(u"BLOB") || Type.isEmpty() || Type == u"ANY")
-            A = afBlob;
-        else if (Type.contains(u"REAL") || Type.contains(u"FLOA") || Type.contains(u"DOUB"))
-            A = afReal;
-        ByName.insert(Info.value(1).toString().toUpper(), A);
-    }
+    // Column types decide how text given for a column converts.
+    const QHash<QString, TZavColumnKind> ByName = FConnection.GetColumnKinds(FEditTable);
     for (const auto &Field : FFields)
-        FAffinities.append(ByName.value(Field->FieldName().toUpper(), afBlob));
+        FAffinities.append(ByName.value(Field->FieldName().toUpper(), TZavColumnKind::Blob));
 }
 
 void TZavDataSet::Edit()
@@ -333,8 +314,8 @@ QVariant TZavDataSet::ConvertForColumn(int AIndex, const QVariant &AValue) const
         return QVariant();
     if (!IsTextValue(AValue))
         return AValue;
-    const TAffinity A = FAffinities.value(AIndex, afBlob);
-    if (A == afText || A == afBlob) // QtSql would bind a null QString as NULL
+    const TZavColumnKind A = FAffinities.value(AIndex, TZavColumnKind::Blob);
+    if (A == TZavColumnKind::Text || A == TZavColumnKind::Blob) // QtSql would bind a null QString as NULL
         return AValue.toString().isNull() ? QVariant(QStringLiteral("")) : AValue;
     const QString Text = AValue.toString();
     if (Text.isEmpty())
@@ -342,7 +323,7 @@ QVariant TZavDataSet::ConvertForColumn(int AIndex, const QVariant &AValue) const
     QLocale Locale;
     Locale.setNumberOptions(Locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool Ok = false;
-    if (A == afInteger) {
+    if (A == TZavColumnKind::Integer) {
         const qlonglong I = Locale.toLongLong(Text.trimmed(), &Ok);
         if (Ok)
             return I;
@@ -393,37 +374,48 @@ void TZavDataSet::Post()
     QList<QVariant> Values;
     for (qsizetype I = 0; I < N; ++I) {
         if (FModified[I]) {
-            Columns.append(QuoteIdent(FFields[size_t(I)]->FieldName()));
+            Columns.append(FFields[size_t(I)]->FieldName());
             Values.append(FBuffer[I]);
         }
     }
-    QSqlQuery Query(FConnection.Database());
+    const TZavEngine Engine = FConnection.Engine();
+    auto Quote = [Engine](const QString &AName) { return QuoteIdentifier(AName, Engine); };
+    for (QString &Column : Columns)
+        Column = Quote(Column);
     QString Statement;
     if (FState == dsEdit) {
         if (!Columns.isEmpty()) {
             // Rowids of a table without key are reused after deletes and renumbered by
             // VACUUM; another program may have done either since the rows were read. The
             // row must still hold every value as read, or the update finds nothing.
-            QString Where = QStringLiteral("rowid=?");
+            // A server's ctid changes with every update of the row, so there a row
+            // changed since it was read is not found either.
+            QString Where = RowIdColumn(Engine) + QStringLiteral("=?");
             Values.append(FRowIds[FRecNo]);
             for (qsizetype I = 0; I < N; ++I) {
-                Where += QStringLiteral(" AND %1 IS ?").arg(QuoteIdent(FFields[size_t(I)]->FieldName()));
+                Where += QStringLiteral(" AND %1 %2 ?").arg(Quote(FFields[size_t(I)]->FieldName()), NullSafeEqual(Engine));
                 Values.append(FValues[qsizetype(FRecNo) * N + I]);
             }
             Statement = QStringLiteral("UPDATE %1 SET %2=? WHERE %3")
-                            .arg(QuoteIdent(FEditTable), Columns.join(QStringLiteral("=?, ")), Where);
+                            .arg(Quote(FEditTable), Columns.join(QStringLiteral("=?, ")), Where);
         }
     } else if (Columns.isEmpty()) {
-        Statement = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteIdent(FEditTable));
+        Statement = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quote(FEditTable));
     } else {
         QStringList Marks(Columns.size(), QStringLiteral("?"));
         Statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(QuoteIdent(FEditTable), Columns.join(u','), Marks.join(u','));
+                        .arg(Quote(FEditTable), Columns.join(u','), Marks.join(u','));
     }
+    // A server names the row's new address itself: an update moves the row too.
+    const bool Returning = Engine == TZavEngine::PostgreSQL && !Statement.isEmpty();
+    if (Returning)
+        Statement += QStringLiteral(" RETURNING ctid");
+    QVariant NewRowId;
+    QSqlQuery Query(FConnection.Database());
     if (!Statement.isEmpty()) {
         for (qsizetype I = 0, Col = 0; I < N; ++I) {
             if (FModified[I])
-                CheckStorable(Values[Col++], FFields[size_t(I)]->FieldName());
+                CheckStorable(Values[Col++], FFields[size_t(I)]->FieldName(), FConnection.IsServer());
         }
         if (!Query.prepare(Statement))
             FConnection.RaiseEngineError(Query.lastError(), Statement);
@@ -431,15 +423,29 @@ void TZavDataSet::Post()
             Query.addBindValue(V);
         if (!Query.exec())
             FConnection.RaiseEngineError(Query.lastError(), Statement);
-        if (FState == dsEdit && Query.numRowsAffected() != 1)
-            throw EDatabaseError(QStringLiteral("Die Zeile wurde für die Aktualisierung nicht gefunden"), Statement);
+        int Affected = 0;
+        if (Returning) {
+            while (Query.next()) {
+                NewRowId = Query.value(0);
+                ++Affected;
+            }
+        } else {
+            Affected = Query.numRowsAffected();
+            NewRowId = Query.lastInsertId();
+        }
+        if (FState == dsEdit && Affected != 1)
+            throw EDatabaseError(QStringLiteral("Die Zeile wurde inzwischen geändert oder gelöscht und deshalb nicht "
+                                                "überschrieben"),
+                                 Statement, EDatabaseError::ekRowChanged);
     }
     if (FState == dsEdit) {
         for (qsizetype I = 0; I < N; ++I)
             FValues[qsizetype(FRecNo) * N + I] = FBuffer[I];
+        if (Returning)
+            FRowIds[FRecNo] = NewRowId;
     } else {
         FValues.append(FBuffer);
-        FRowIds.append(Query.lastInsertId().toLongLong());
+        FRowIds.append(NewRowId);
         ++FRowCount;
         FRecNo = FRowCount - 1;
         FEof = false;
@@ -475,11 +481,14 @@ void TZavDataSet::FetchRows(TZavConnection &AConnection, const QString &AStateme
     const QSqlRecord Record = Query.record();
     const int First = AHasRowId ? 1 : 0;
     const int Count = Record.count();
+    // A server folds the unquoted names of the schema to lower case; the callers know
+    // them in upper case, as a catalogue file keeps them.
+    const bool Fold = AConnection.IsServer();
     for (int I = First; I < Count; ++I)
-        ARows.FieldNames.append(Record.fieldName(I));
+        ARows.FieldNames.append(Fold ? Record.fieldName(I).toUpper() : Record.fieldName(I));
     while (Query.next()) {
         if (AHasRowId)
-            ARows.RowIds.append(Query.value(0).toLongLong());
+            ARows.RowIds.append(Query.value(0));
         for (int I = First; I < Count; ++I) {
             // QSQLITE gives NULL as a null QVariant typed QString; keep it untyped, so
             // that a copied NULL stays NULL in any column.

@@ -12,10 +12,11 @@
 
 class TZavConnection;
 class TZavDataSet;
+enum class TZavColumnKind;
 
-// Refuses a value that cannot be stored as it is (a text with an unpaired surrogate),
-// naming the column or parameter AName: EDatabaseError.
-void CheckStorable(const QVariant &AValue, const QString &AName);
+// Refuses a value that cannot be stored as it is (a text with an unpaired surrogate; on
+// a server also one holding U+0000), naming the column or parameter AName: EDatabaseError.
+void CheckStorable(const QVariant &AValue, const QString &AName, bool AServer = false);
 
 // One column of an open data set, read on the data set's current row (or on the row being
 // edited). Valid until the data set closes.
@@ -126,23 +127,23 @@ public:
 
 protected:
     // What a subclass delivers at Open: field names and the rows, row-major, with the
-    // SQLite rowid of each row when the rows come from one table (RowIds empty otherwise).
+    // engine's row address (SQLite's rowid, a server's ctid) of each row when the rows
+    // come from one table (RowIds empty otherwise).
     struct TZavRows
     {
         QString Table;
         QStringList FieldNames;
         QList<QVariant> Values;
-        QList<qint64> RowIds;
+        QList<QVariant> RowIds;
     };
     virtual TZavRows DoOpen() = 0;
     // Reads the rows of AStatement (SQLite dialect) into ARows, with parameter values bound
-    // in order; when AHasRowId the first result column is the rowid.
+    // in order; when AHasRowId the first result column is the row address.
     static void FetchRows(TZavConnection &AConnection, const QString &AStatement, const QString &AShownStatement,
                           const QList<QVariant> &ABindValues, bool AHasRowId, TZavRows &ARows);
     void CheckActive() const;
 
 private:
-    enum TAffinity { afText, afInteger, afReal, afNumeric, afBlob };
     void CheckBrowseMode();
     void CheckEditable();
     int CheckFieldIndex(int AIndex) const;
@@ -153,13 +154,13 @@ private:
     std::vector<std::unique_ptr<TZavField>> FFields;
     QHash<QString, int> FFieldIndex; // upper-case name -> index
     QList<QVariant> FValues;         // row-major, FFields.size() per row
-    QList<qint64> FRowIds;
+    QList<QVariant> FRowIds;
     int FRowCount = 0;
     int FRecNo = 0;
     bool FEof = true;
     bool FBof = true;
     QString FEditTable;
-    QList<TAffinity> FAffinities; // of the fields, filled at the first Edit/Append
+    QList<TZavColumnKind> FAffinities; // of the fields, filled at the first Edit/Append
     QList<QVariant> FBuffer;      // the row in edit mode
     QList<bool> FModified;
 };

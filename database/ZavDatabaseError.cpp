@@ -1,5 +1,6 @@
 #include "ZavDatabaseError.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
 EDatabaseError::EDatabaseError(const QString &AMessage, const QString &AStatement, TKind AKind)
@@ -11,8 +12,20 @@ EDatabaseError::EDatabaseError(const QString &AMessage, const QString &AStatemen
 
 QString EngineMessage(const QSqlError &AError)
 {
-    const QString Text = AError.databaseText();
-    return Text.isEmpty() ? AError.text() : Text;
+    QString Text = AError.databaseText();
+    if (Text.isEmpty())
+        return AError.text();
+    // libpq: "ERROR:  message\n(SQLSTATE)", possibly with DETAIL lines.
+    static const QRegularExpression Severity(QStringLiteral("^(?:ERROR|FATAL|PANIC):\\s+"));
+    static const QRegularExpression State(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
+    if (Text.contains(Severity)) {
+        // The server's further lines (DETAIL repeating a whole row, LINE quoting the
+        // statement, libpq's explanations) add nothing the user can act on.
+        Text.remove(Severity);
+        Text.truncate(Text.indexOf(u'\n') < 0 ? Text.size() : Text.indexOf(u'\n'));
+    }
+    Text.remove(State);
+    return Text.trimmed();
 }
 
 bool IsBusyError(const QSqlError &AError)

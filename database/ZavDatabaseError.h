@@ -12,8 +12,10 @@ class EDatabaseError : public EZavError
 {
 public:
     // What went wrong, where a caller reacts differently: another program holds the file,
-    // or the file cannot take what is written (disk full, I/O error).
-    enum TKind { ekOther, ekBusy, ekWriteFailed };
+    // the file cannot take what is written (disk full, I/O error), the server connection
+    // broke (the next statement reconnects), the server wants a password or refused the
+    // one given, or a row was changed or deleted by another user since it was read.
+    enum TKind { ekOther, ekBusy, ekWriteFailed, ekConnectionLost, ekLoginFailed, ekRowChanged, ekRowDeleted };
 
     explicit EDatabaseError(const QString &AMessage, const QString &AStatement = QString(), TKind AKind = ekOther);
 
@@ -26,7 +28,8 @@ private:
     TKind FKind = ekOther;
 };
 
-// The engine's own text of a QtSql error, or Qt's when the engine gave none.
+// The engine's own text of a QtSql error, or Qt's when the engine gave none; a server's
+// "ERROR:" prefix and its SQLSTATE suffix are dropped.
 QString EngineMessage(const QSqlError &AError);
 
 // True when the engine gave up waiting for another connection's lock (SQLITE_BUSY or

@@ -70,14 +70,80 @@ qsizetype NotNullEnd(const QString &AText, qsizetype AAt)
     return I + 4;
 }
 
+// End of "ORDER <blanks> BY" starting at AAt, or -1.
+qsizetype OrderByEnd(const QString &AText, qsizetype AAt)
+{
+    if ((AAt > 0 && IsAsciiWordChar(AText[AAt - 1])) || !WordAt(AText, AAt, u"ORDER") || !WordEndsAt(AText, AAt + 5))
+        return -1;
+    const qsizetype By = SkipSpaces(AText, AAt + 5);
+    if (By == AAt + 5 || !WordAt(AText, By, u"BY") || !WordEndsAt(AText, By + 2))
+        return -1;
+    return By + 2;
+}
+
+// The sort items after "ORDER BY" from AAt on, each given the place of NULLs that SQLite
+// and Access use (first when ascending, last when descending); a server would put them
+// the other way round. Sets AEnd to where the clause ends.
+QString PlaceNulls(const QString &AText, qsizetype AAt, qsizetype &AEnd)
+{
+    QString Result;
+    QString Item;
+    auto FlushItem = [&] {
+        qsizetype Keep = Item.size();
+        while (Keep > 0 && IsAsciiSpace(Item[Keep - 1]))
+            --Keep;
+        const QString Trailing = Item.mid(Keep);
+        QString Body = Item.left(Keep);
+        const QString Upper = Body.toUpper();
+        if (!Body.trimmed().isEmpty() && !Upper.contains(QStringLiteral("NULLS"))) {
+            const bool Desc = Upper.endsWith(QStringLiteral("DESC")) && (Keep < 5 || !IsAsciiWordChar(Body[Keep - 5]));
+            Body += Desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        }
+        Result += Body + Trailing;
+        Item.clear();
+    };
+    int Depth = 0;
+    qsizetype I = AAt;
+    for (; I < AText.size(); ++I) {
+        const QChar C = AText[I];
+        const bool WordStart = !IsAsciiWordChar(I > 0 ? AText[I - 1] : QChar(u' '));
+        if (Depth == 0 && WordStart
+            && ((WordAt(AText, I, u"LIMIT") && WordEndsAt(AText, I + 5)) || (WordAt(AText, I, u"OFFSET") && WordEndsAt(AText, I + 6))
+                || (WordAt(AText, I, u"FOR") && WordEndsAt(AText, I + 3))))
+            break;
+        if (C == u'(') {
+            ++Depth;
+        } else if (C == u')') {
+            if (Depth == 0)
+                break;
+            --Depth;
+        } else if (C == u',' && Depth == 0) {
+            FlushItem();
+            Result += C;
+            continue;
+        } else if (C == u';' && Depth == 0) {
+            break;
+        }
+        Item += C;
+    }
+    FlushItem();
+    AEnd = I;
+    return Result;
+}
+
 // The rewrites that apply to statement text outside literals.
-QString TranslateCode(const QString &ACode)
+QString TranslateCode(const QString &ACode, bool AServer)
 {
     QString Result;
     Result.reserve(ACode.size() + 8);
     qsizetype I = 0;
     while (I < ACode.size()) {
-        if (const qsizetype E = DeleteStarEnd(ACode, I); E >= 0) {
+        if (const qsizetype O = AServer ? OrderByEnd(ACode, I) : -1; O >= 0) {
+            Result += ACode.mid(I, O - I);
+            qsizetype End = O;
+            Result += PlaceNulls(ACode, O, End);
+            I = End;
+        } else if (const qsizetype E = DeleteStarEnd(ACode, I); E >= 0) {
             Result += QStringLiteral("DELETE FROM");
             I = E;
         } else if (const qsizetype E2 = NotNullEnd(ACode, I); E2 >= 0) {
@@ -124,12 +190,13 @@ qsizetype LiteralEnd(const QString &AText, qsizetype AStart, QChar AQuote)
 
 } // namespace
 
-TZavSQLiteStatement TranslateToSQLite(const QString &AStatement)
+TZavEngineStatement TranslateStatement(const QString &AStatement, TZavEngine AEngine)
 {
-    TZavSQLiteStatement Result;
+    const bool Server = AEngine == TZavEngine::PostgreSQL;
+    TZavEngineStatement Result;
     QString Code; // pending text outside literals, translated in one piece
     auto FlushCode = [&] {
-        Result.Text += TranslateCode(Code);
+        Result.Text += TranslateCode(Code, Server);
         Code.clear();
     };
 
@@ -138,10 +205,19 @@ TZavSQLiteStatement TranslateToSQLite(const QString &AStatement)
     while (I < N) {
         const QChar C = AStatement[I];
         const QChar Next = I + 1 < N ? AStatement[I + 1] : QChar();
-        if (C == u'\'' || C == u'`') {
+        if (C == u'\'' || (C == u'`' && !Server)) {
             const qsizetype E = LiteralEnd(AStatement, I, C);
             FlushCode();
             Result.Text += AStatement.mid(I, E - I);
+            I = E;
+        } else if (Server && (C == u'`' || C == u'[')) {
+            // An identifier quoted in the way PostgreSQL does not know.
+            const QChar Close = C == u'[' ? QChar(u']') : C;
+            qsizetype E = AStatement.indexOf(Close, I + 1);
+            E = E < 0 ? N : E + 1;
+            const bool Closed = E - I >= 2 && AStatement[E - 1] == Close;
+            FlushCode();
+            Result.Text += QuoteIdentifier(AStatement.mid(I + 1, E - I - (Closed ? 2 : 1)), AEngine);
             I = E;
         } else if (C == u'"') {
             // Access reads a double-quoted token as a text literal.
@@ -190,4 +266,28 @@ TZavSQLiteStatement TranslateToSQLite(const QString &AStatement)
     }
     FlushCode();
     return Result;
+}
+
+QString QuoteIdentifier(const QString &AName, TZavEngine AEngine)
+{
+    QString Name = AEngine == TZavEngine::PostgreSQL ? AName.toLower() : AName;
+    Name.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + Name + u'"';
+}
+
+QString NullSafeEqual(TZavEngine AEngine)
+{
+    return AEngine == TZavEngine::PostgreSQL ? QStringLiteral("IS NOT DISTINCT FROM") : QStringLiteral("IS");
+}
+
+QString RowIdColumn(TZavEngine AEngine)
+{
+    return AEngine == TZavEngine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+QString BeginStatement(TZavEngine AEngine, bool AImmediate)
+{
+    if (AEngine == TZavEngine::PostgreSQL)
+        return QStringLiteral("BEGIN");
+    return AImmediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }

@@ -3,18 +3,41 @@
 #include <QString>
 #include <QStringList>
 
-// A statement in the Access SQL dialect the callers write, made ready for SQLite.
-struct TZavSQLiteStatement
+// The engines behind the engine layer: catalogue files (SQLite) and catalogues on a
+// PostgreSQL server. Every difference between them in statement text lives in this file.
+enum class TZavEngine { SQLite, PostgreSQL };
+
+// A statement in the Access SQL dialect the callers write, made ready for one engine.
+struct TZavEngineStatement
 {
-    QString Text;           // SQLite text; every parameter ":Name" became "?"
+    QString Text;           // the engine's text; every parameter ":Name" became "?"
     QStringList ParamNames; // the parameter name of each "?", in order (a name may repeat)
 };
+using TZavSQLiteStatement = TZavEngineStatement;
 
-// Translates one statement of that dialect for SQLite, in one pass that never looks
-// inside a quoted literal, a bracketed identifier or a comment:
+// Translates one statement of that dialect, in one pass that never looks inside a quoted
+// literal, a bracketed identifier or a comment:
 //   "DELETE * FROM"       -> "DELETE FROM"
-//   "x<>Null"             -> "x IS NOT NULL" (SQLite would silently match nothing)
+//   "x<>Null"             -> "x IS NOT NULL" (both engines would silently match nothing)
 //   "text" (double-quoted) -> 'text' (a text literal, inner single quotes doubled)
 //   :Name                 -> ? (the name recorded in ParamNames)
+// For PostgreSQL also [Name] and `Name` -> "name" (quoted identifiers, folded to lower
+// case as PostgreSQL folds unquoted names, so both address the same column), and each
+// item of an ORDER BY gets NULLS FIRST (ascending) or NULLS LAST (descending), the order
+// a catalogue file gives.
 // Everything else (keywords in either case, MAX(...) AS aliases, numbers) passes unchanged.
-TZavSQLiteStatement TranslateToSQLite(const QString &AStatement);
+TZavEngineStatement TranslateStatement(const QString &AStatement, TZavEngine AEngine);
+inline TZavSQLiteStatement TranslateToSQLite(const QString &AStatement)
+{
+    return TranslateStatement(AStatement, TZavEngine::SQLite);
+}
+
+// An identifier quoted for the engine. PostgreSQL folds the unquoted names of our
+// statements to lower case, so the quoted form is folded too.
+QString QuoteIdentifier(const QString &AName, TZavEngine AEngine);
+// The comparison that treats two NULLs as equal: "a <op> b".
+QString NullSafeEqual(TZavEngine AEngine);
+// The hidden column that addresses one stored row of a table without key.
+QString RowIdColumn(TZavEngine AEngine);
+// Starts a transaction; for SQLite one that takes the write lock at once.
+QString BeginStatement(TZavEngine AEngine, bool AImmediate);

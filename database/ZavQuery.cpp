@@ -44,7 +44,8 @@ void TZavQuery::SetSQL(const QString &AText)
 {
     Close();
     FSQL = AText;
-    FStatement = TranslateToSQLite(AText);
+    FEngine = Connection().Engine();
+    FStatement = TranslateStatement(AText, FEngine);
     FParams.clear();
     for (const QString &Name : std::as_const(FStatement.ParamNames)) {
         bool Known = false;
@@ -83,12 +84,19 @@ TZavDataSet::TZavRows TZavQuery::DoOpen()
 {
     TZavRows Rows;
     const QList<QVariant> Values = BindValues();
+    // The engine may have changed since SetSQL (a query made before its connection opened).
+    if (FEngine != Connection().Engine()) {
+        FEngine = Connection().Engine();
+        FStatement = TranslateStatement(FSQL, FEngine);
+    }
     const QString Table = EditableTable(FStatement.Text);
-    if (!Table.isEmpty()) {
-        // The rowid, read as a hidden first column, addresses the row that Post writes.
+    // A server refuses a statement on a view that names ctid, and a failed statement
+    // would spoil a running transaction, so there only tables get a row address.
+    if (!Table.isEmpty() && (FEngine == TZavEngine::SQLite || Connection().IsBaseTable(Table))) {
+        // The row address, read as a hidden first column, addresses the row that Post writes.
         static const QRegularExpression Select(QStringLiteral(R"(^\s*SELECT\s)"), QRegularExpression::CaseInsensitiveOption);
         QString WithRowId = FStatement.Text;
-        WithRowId.replace(Select, QStringLiteral("SELECT rowid AS ZAV_ROWID, "));
+        WithRowId.replace(Select, QStringLiteral("SELECT %1 AS ZAV_ROWID, ").arg(RowIdColumn(FEngine)));
         try {
             FetchRows(Connection(), WithRowId, FSQL, Values, true, Rows);
             Rows.Table = Table;
@@ -107,12 +115,16 @@ TZavDataSet::TZavRows TZavQuery::DoOpen()
 int TZavQuery::ExecSQL()
 {
     Close();
+    if (FEngine != Connection().Engine()) {
+        FEngine = Connection().Engine();
+        FStatement = TranslateStatement(FSQL, FEngine);
+    }
     if (!FStatement.Text.isValidUtf16())
         throw EDatabaseError(QStringLiteral("Die Anweisung enthält ein ungültiges Zeichen (ein einzelnes "
                                             "UTF-16-Ersatzzeichen) und wird nicht ausgeführt"),
                              FSQL);
     for (const TZavParam &P : std::as_const(FParams))
-        CheckStorable(P.Value(), P.Name());
+        CheckStorable(P.Value(), P.Name(), Connection().IsServer());
     QSqlQuery Query(Connection().Database());
     if (!Query.prepare(FStatement.Text))
         Connection().RaiseEngineError(Query.lastError(), FSQL);

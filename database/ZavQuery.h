@@ -66,6 +66,7 @@ private:
     QList<QVariant> BindValues() const;
 
     QString FSQL;
-    TZavSQLiteStatement FStatement;
+    TZavEngine FEngine = TZavEngine::SQLite; // the engine FStatement was made for
+    TZavEngineStatement FStatement;
     QList<TZavParam> FParams; // one per distinct name, in order of first occurrence
 };

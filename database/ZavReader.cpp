@@ -11,7 +11,7 @@ TZavReader::TZavReader(TZavConnection &AConnection, const QString &AStatement)
     , FStatement(AStatement)
     , FQuery(AConnection.Database())
 {
-    const TZavSQLiteStatement Statement = TranslateToSQLite(AStatement);
+    const TZavEngineStatement Statement = TranslateStatement(AStatement, AConnection.Engine());
     if (!Statement.ParamNames.isEmpty())
         throw EDatabaseError(QStringLiteral("Die Anweisung enthält Parameter"), AStatement);
     FQuery.setForwardOnly(true);

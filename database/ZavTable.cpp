@@ -1,6 +1,8 @@
 #include "ZavTable.h"
 
+#include "ZavConnection.h"
 #include "ZavDatabaseError.h"
+#include "ZavDialect.h"
 
 TZavTable::TZavTable(TZavConnection &AConnection)
     : TZavDataSet(AConnection)
@@ -23,11 +25,14 @@ TZavDataSet::TZavRows TZavTable::DoOpen()
 {
     if (FTableName.isEmpty())
         throw EDatabaseError(QStringLiteral("Kein Tabellenname angegeben"));
-    QString Quoted = FTableName;
-    Quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    QString Statement = QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(Quoted);
+    const TZavEngine Engine = Connection().Engine();
+    const QString RowId = RowIdColumn(Engine);
+    QString Statement = QStringLiteral("SELECT %1, * FROM %2").arg(RowId, QuoteIdentifier(FTableName, Engine));
     if (!FFilter.isEmpty())
-        Statement += QStringLiteral(" WHERE (%1) ORDER BY rowid").arg(FFilter);
+        Statement += QStringLiteral(" WHERE (%1)").arg(FFilter);
+    // Storage order; a server keeps none unless asked.
+    if (!FFilter.isEmpty() || Engine == TZavEngine::PostgreSQL)
+        Statement += QStringLiteral(" ORDER BY ") + RowId;
     TZavRows Rows;
     FetchRows(Connection(), Statement, Statement, {}, true, Rows);
     Rows.Table = FTableName;

@@ -1,9 +1,10 @@
-// The borehole data module on SQLite files made from the embedded template:
-// connecting and resolving table names, identifiers, inserts, deletes and duplication,
-// on plain and on "GEODIN_LOC_" databases.
+// The borehole data module on both engines (catalogue files made from the embedded
+// template, catalogues on the test server): connecting and resolving table names,
+// identifiers, inserts, deletes and duplication, on plain and on "GEODIN_LOC_" databases.
 
 #include "DMBorehole.h"
 #include "DatabaseTestUtil.h"
+#include "EngineTable.h"
 #include "ZavDatabaseError.h"
 
 #include "LocaleGuard.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -61,6 +63,7 @@ class TestDMBorehole : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { AddEngineRows(); }
     void init();
     void cleanup();
 
@@ -108,11 +111,13 @@ private:
     QString NewDatabase(const QStringList &AStatements = {});
 
     std::unique_ptr<QTemporaryDir> FDir;
+    std::vector<std::unique_ptr<TTestCatalogue>> FCatalogues;
     std::unique_ptr<TDMBorehole> FDM;
 };
 
 void TestDMBorehole::init()
 {
+    ENGINE_INIT();
     FDir = std::make_unique<QTemporaryDir>();
     FDM = std::make_unique<TDMBorehole>();
 }
@@ -120,16 +125,17 @@ void TestDMBorehole::init()
 void TestDMBorehole::cleanup()
 {
     FDM.reset();
+    FCatalogues.clear();
     FDir.reset();
 }
 
 QString TestDMBorehole::NewDatabase(const QStringList &AStatements)
 {
     static int Counter = 0;
-    const QString Path = MakeDatabase(FDir->path(), u"Katalog %1.accdb"_s.arg(++Counter));
+    FCatalogues.push_back(std::make_unique<TTestCatalogue>(u"Katalog %1.accdb"_s.arg(++Counter)));
     if (!AStatements.isEmpty())
-        OnFile(Path, AStatements);
-    return Path;
+        FCatalogues.back()->Exec(AStatements);
+    return FCatalogues.back()->Address();
 }
 
 void TestDMBorehole::createsWithDefaults()
@@ -168,6 +174,7 @@ void TestDMBorehole::connectFailures_data()
 
 void TestDMBorehole::connectFailures()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "files that are no catalogue");
     QFETCH(QString, kind);
     const QString Good = NewDatabase();
     QVERIFY(FDM->ConnectToDatabase(Good));
@@ -184,14 +191,21 @@ void TestDMBorehole::connectFailures()
 void TestDMBorehole::triggersAreRefused()
 {
     // A trigger that adds a layer to every new borehole would make rows nobody asked for.
-    const QString Path = NewDatabase({u"CREATE TRIGGER Extra AFTER INSERT ON S3STAMM BEGIN "
-                                      u"INSERT INTO S3SCHDAT (LOCID,RECID,DEPTHTO) VALUES (NEW.LOCID,1,5); END"_s});
-    const QByteArray Before = FileBytes(Path);
+    const QString Path = NewDatabase(
+        OnServer() ? QStringList{u"CREATE FUNCTION extra() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                 u"INSERT INTO S3SCHDAT (LOCID,RECID,DEPTHTO) VALUES (NEW.LOCID,1,5); RETURN NEW; END$$"_s,
+                                 u"CREATE TRIGGER Extra AFTER INSERT ON S3STAMM FOR EACH ROW EXECUTE FUNCTION extra()"_s}
+                   : QStringList{u"CREATE TRIGGER Extra AFTER INSERT ON S3STAMM BEGIN "
+                                 u"INSERT INTO S3SCHDAT (LOCID,RECID,DEPTHTO) VALUES (NEW.LOCID,1,5); END"_s});
+    const QByteArray Before = OnServer() ? QByteArray() : FileBytes(Path);
     QVERIFY(!FDM->ConnectToDatabase(Path));
     QCOMPARE(FDM->Filename(), QString());
-    QVERIFY2(FDM->ConnectError().contains(u"Trigger (Extra)"_s), qPrintable(FDM->ConnectError()));
+    // A server folds the unquoted trigger name.
+    const QString Named = OnServer() ? u"Trigger (extra)"_s : u"Trigger (Extra)"_s;
+    QVERIFY2(FDM->ConnectError().contains(Named), qPrintable(FDM->ConnectError()));
     QVERIFY(!FDM->ConnBorehole.Connected());
-    QCOMPARE(FileBytes(Path), Before);
+    if (!OnServer())
+        QCOMPARE(FileBytes(Path), Before);
 
     // A view beside the tables is harmless.
     QVERIFY(FDM->ConnectToDatabase(NewDatabase({u"CREATE VIEW Uebersicht AS SELECT LOCID, ANAME FROM S3STAMM"_s})));
@@ -200,6 +214,7 @@ void TestDMBorehole::triggersAreRefused()
 
 void TestDMBorehole::damagedCatalogue()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "damaged files");
     const QString Path = NewDatabase();
     QVERIFY(FDM->ConnectToDatabase(Path));
     for (int I = 0; I < 200; ++I)
@@ -224,7 +239,8 @@ void TestDMBorehole::damagedCatalogue()
 
 void TestDMBorehole::connectLockedFile()
 {
-    const QString Path = NewDatabase();
+    ENGINE_ONLY(TZavEngine::SQLite, "SQLite file locks");
+    const QString Path = MakeDatabase(FDir->path());
     TZavConnection Other;
     Other.SetConnectionString(u"Provider=SQLite;Data Source="_s + Path);
     Other.Open();
@@ -388,7 +404,7 @@ void TestDMBorehole::addBoreholeRow()
     Q.Open();
     QCOMPARE(Q.RecordCount(), 1);
     for (int I = 0; I < Q.FieldCount(); ++I) {
-        const QString Name = Q.Fields(I).FieldName();
+        const QString Name = Q.Fields(I).FieldName().toUpper(); // a server gives lower case
         if (Name == u"LOCID" || Name == u"RECID")
             QCOMPARE(Q.Fields(I).AsInteger(), 1);
         else if (Name == u"PRJ_ID")
@@ -450,7 +466,7 @@ void TestDMBorehole::childrenProjectKey()
     QCOMPARE(Rows(*FDM, u"SELECT PRJ_ID FROM S3GRUNDW"_s), QStringList{stored});
     QCOMPARE(Rows(*FDM, u"SELECT PRJ_ID FROM S3PROBEN"_s), QStringList{stored});
     // Look-ups go by LOCID only: a row of another project with the same LOCID counts.
-    OnFile(FDM->Filename(), {u"INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID) VALUES ('ANDERS',1,7)"_s});
+    ExecOn(FDM->Filename(), {u"INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID) VALUES ('ANDERS',1,7)"_s});
     QCOMPARE(FDM->AddSample(LocID, prjId), 8);
 }
 
@@ -504,7 +520,11 @@ void TestDMBorehole::duplicateCopiesAllColumns()
         const QString Path = NewDatabase();
         QVERIFY(FDM->ConnectToDatabase(Path));
         TZavQuery Info(FDM->ConnBorehole);
-        Info.SetSQL(u"PRAGMA table_info(S3STAMM)"_s);
+        Info.SetSQL(OnServer() ? u"SELECT upper(column_name) AS name, CASE WHEN data_type IN ('smallint','integer') THEN 'INTEGER' "
+                                 u"WHEN data_type IN ('text','character varying') THEN 'TEXT' ELSE 'REAL' END AS type "
+                                 u"FROM information_schema.columns WHERE table_schema=current_schema() "
+                                 u"AND table_name='s3stamm' ORDER BY ordinal_position"_s
+                               : u"PRAGMA table_info(S3STAMM)"_s);
         Info.Open();
         int N = 0;
         for (; !Info.Eof(); Info.Next(), ++N) {
@@ -523,7 +543,7 @@ void TestDMBorehole::duplicateCopiesAllColumns()
                 Values.append(QString::number(N + 0.25, 'g', 15));
         }
         QCOMPARE(Columns.size(), 104);
-        OnFile(Path, {u"INSERT INTO S3STAMM (LOCID,ANAME) VALUES (3,'davor')"_s,
+        ExecOn(Path, {u"INSERT INTO S3STAMM (LOCID,ANAME) VALUES (3,'davor')"_s,
                       u"INSERT INTO S3STAMM (%1) VALUES (%2)"_s.arg(Columns.join(u','), Values.join(u',')),
                       u"INSERT INTO S3STAMM (LOCID,ANAME) VALUES (5,'danach')"_s});
     }
@@ -535,8 +555,9 @@ void TestDMBorehole::duplicateCopiesAllColumns()
     QCOMPARE(FDM->QyStamm.FieldByName(u"ANAME"_s).AsString(), u"Kopie von B1 Süd"_s);
 
     const QString All = Columns.join(u',');
-    const QStringList Source = Rows(*FDM, u"SELECT %1, typeof(XCOORD) FROM S3STAMM WHERE LOCID=7"_s.arg(All));
-    const QStringList Copy = Rows(*FDM, u"SELECT %1, typeof(XCOORD) FROM S3STAMM WHERE LOCID=8"_s.arg(All));
+    const QString Type = OnServer() ? u"CAST(pg_typeof(XCOORD) AS text)"_s : u"typeof(XCOORD)"_s;
+    const QStringList Source = Rows(*FDM, u"SELECT %1, %2 FROM S3STAMM WHERE LOCID=7"_s.arg(All, Type));
+    const QStringList Copy = Rows(*FDM, u"SELECT %1, %2 FROM S3STAMM WHERE LOCID=8"_s.arg(All, Type));
     QCOMPARE(Source.size(), 1);
     QCOMPARE(Copy.size(), 1);
     QStringList S = Source[0].split(u'|');
@@ -560,6 +581,7 @@ void TestDMBorehole::duplicateIsExactOnPlainTables_data()
 
 void TestDMBorehole::duplicateIsExactOnPlainTables()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "SQLite's plain column types");
     // A catalogue made elsewhere with plain column types: dates kept as ISO text, a number
     // stored as German text, a blob, NULLs. The copy holds the very same values and types.
     QFETCH(QString, locale);
@@ -618,7 +640,7 @@ void TestDMBorehole::deleteBoreholeWithChildren()
         FDM->AddWaterlevel(LocID, QString());
         FDM->AddSample(LocID, QString());
     }
-    OnFile(FDM->Filename(), {u"INSERT INTO S3ARCHIV (LOCID,RECID) VALUES (1,1)"_s});
+    ExecOn(FDM->Filename(), {u"INSERT INTO S3ARCHIV (LOCID,RECID) VALUES (1,1)"_s});
     QVERIFY(FDM->DeleteBorehole(1, true));
     QCOMPARE(Count(*FDM, u"S3STAMM"_s, u"LOCID=1"_s), 0);
     QCOMPARE(Count(*FDM, u"S3SCHDAT"_s, u"LOCID=1"_s), 0);
@@ -641,10 +663,12 @@ void TestDMBorehole::deleteBoreholeWithoutChildren()
 
 void TestDMBorehole::deleteBoreholeWithoutMasterRow()
 {
-    QVERIFY(FDM->ConnectToDatabase(NewDatabase()));
-    FDM->AddLayer(5, QString());
-    FDM->AddSample(5, QString());
-    FDM->AddWaterlevel(5, QString());
+    // Child rows of a borehole without master row, as another program may leave them
+    // (the adds of this module refuse such a borehole).
+    QVERIFY(FDM->ConnectToDatabase(NewDatabase({u"INSERT INTO S3SCHDAT (LOCID,RECID,LAYERID,LAYERCNTR,DEPTHTO) VALUES (5,1,1,0,1)"_s,
+                                                 u"INSERT INTO S3PROBEN (LOCID,RECID) VALUES (5,1)"_s,
+                                                 u"INSERT INTO S3GRUNDW (LOCID,RECID) VALUES (5,1)"_s})));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDM->AddLayer(5, QString()));
     QVERIFY(!FDM->DeleteBorehole(5, true));
     QCOMPARE(Count(*FDM, u"S3SCHDAT"_s) + Count(*FDM, u"S3PROBEN"_s) + Count(*FDM, u"S3GRUNDW"_s), 0);
 }
@@ -662,7 +686,7 @@ void TestDMBorehole::deleteBoreholeFailureKeepsEverything()
         FDM->DeleteBorehole(LocID, true);
         QFAIL("the delete on a missing table raises");
     } catch (const EDatabaseError &E) {
-        QVERIFY2(E.Message().contains(u"no such table"_s), qPrintable(E.Message()));
+        QVERIFY2(E.Message().contains(OnServer() ? u"does not exist"_s : u"no such table"_s), qPrintable(E.Message()));
         QVERIFY(E.Statement().contains(u"S3FEHLT"_s));
     }
     QVERIFY(!FDM->ConnBorehole.InTransaction());
@@ -700,7 +724,8 @@ void TestDMBorehole::identifierAbove32767Refused()
         FDM->AddBorehole();
         QFAIL("LOCID 32768 does not fit its column");
     } catch (const EDatabaseError &E) {
-        QVERIFY2(E.Message().contains(u"LOCID"_s), qPrintable(E.Message()));
+        // A server names the type rather than the column.
+        QVERIFY2(E.Message().contains(OnServer() ? u"smallint out of range"_s : u"LOCID"_s), qPrintable(E.Message()));
         QVERIFY(E.Statement().contains(u"32768"_s));
     }
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDM->AddLayer(1, QString()));
@@ -735,9 +760,11 @@ void TestDMBorehole::allocationWaitsForOtherWriter()
     std::promise<void> Locked;
     std::thread Other([&] {
         TZavConnection Conn;
-        Conn.SetConnectionString(u"Provider=SQLite;Data Source="_s + Path);
+        Conn.SetConnectionString(ConnectionStringFor(Path));
         Conn.Open();
         TZavTransaction T(Conn);
+        // A server has no file lock: every writer takes the allocation lock as Zavrex does.
+        Conn.SerializeOn(u"S3STAMM"_s, 0);
         Conn.ExecRaw(u"INSERT INTO S3STAMM (LOCID,RECID,PRJ_ID) VALUES (1,1,'ZAVGEN')"_s);
         Locked.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -760,7 +787,8 @@ void TestDMBorehole::allocationWaitsForOtherWriter()
 void TestDMBorehole::staleRowIsNotOverwritten()
 {
     // Another program deletes borehole 2 and adds borehole 3, which SQLite stores under the
-    // freed rowid. Posting our edit of the borehole 2 we still show must not rename 3.
+    // freed rowid (a server under a new row address). Posting our edit of the borehole 2 we
+    // still show must not rename 3.
     const QString Path = NewDatabase();
     QVERIFY(FDM->ConnectToDatabase(Path));
     FDM->AddBorehole();
@@ -782,5 +810,5 @@ void TestDMBorehole::staleRowIsNotOverwritten()
              QStringList({u"1|<null>"_s, u"3|Fremd"_s}));
 }
 
-QTEST_GUILESS_MAIN(TestDMBorehole)
+ZAVREX_ENGINE_TEST_MAIN(TestDMBorehole)
 #include "tst_dmborehole.moc"

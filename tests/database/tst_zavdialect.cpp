@@ -1,5 +1,5 @@
-// The one place that turns the Access statement dialect into SQLite: one table row per rule,
-// and rows that prove quoted literals pass untouched.
+// The one place that turns the Access statement dialect into SQLite or PostgreSQL: one
+// table row per rule, and rows that prove quoted literals pass untouched.
 
 #include "ZavDialect.h"
 #include "ZavFormat.h"
@@ -16,6 +16,8 @@ class TestZavDialect : public QObject
 private slots:
     void translate_data();
     void translate();
+    void translateServer_data();
+    void translateServer();
     void sqlFloat_data();
     void sqlFloat();
     void sqlFloatIgnoresLocale();
@@ -96,6 +98,36 @@ void TestZavDialect::translate()
     const TZavSQLiteStatement S = TranslateToSQLite(input);
     QCOMPARE(S.Text, expected);
     QCOMPARE(S.ParamNames, params);
+}
+
+void TestZavDialect::translateServer_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("the shared rewrites")
+        << u"DELETE * FROM T WHERE A<>Null AND B=\"x'y\""_s << u"DELETE FROM T WHERE A IS NOT NULL AND B='x''y'"_s;
+    QTest::newRow("bracketed and backquoted identifiers, folded")
+        << u"SELECT [Kurz Name], `LOCID` FROM T"_s << u"SELECT \"kurz name\", \"locid\" FROM T"_s;
+    QTest::newRow("NULLs first when ascending, last when descending")
+        << u"select * from T\norder by LOCID, PRJ_ID DESC, RECID ASC"_s
+        << u"select * from T\norder by LOCID NULLS FIRST, PRJ_ID DESC NULLS LAST, RECID ASC NULLS FIRST"_s;
+    QTest::newRow("ORDER BY before LIMIT, inside a subquery, with a function")
+        << u"SELECT * FROM (SELECT A FROM T ORDER BY lower(A)) ORDER BY A LIMIT 3"_s
+        << u"SELECT * FROM (SELECT A FROM T ORDER BY lower(A) NULLS FIRST) ORDER BY A NULLS FIRST LIMIT 3"_s;
+    QTest::newRow("an explicit NULLS stays; a column named DESCR is ascending")
+        << u"ORDER BY A NULLS LAST, DESCR"_s << u"ORDER BY A NULLS LAST, DESCR NULLS FIRST"_s;
+    QTest::newRow("ORDER BY inside a literal untouched")
+        << u"SELECT 'order by x' FROM T"_s << u"SELECT 'order by x' FROM T"_s;
+}
+
+void TestZavDialect::translateServer()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(TranslateStatement(input, TZavEngine::PostgreSQL).Text, expected);
+    // A file catalogue keeps its own forms.
+    QVERIFY(!TranslateStatement(input, TZavEngine::SQLite).Text.contains(u"NULLS"_s) || input.contains(u"NULLS"_s));
 }
 
 void TestZavDialect::sqlFloat_data()

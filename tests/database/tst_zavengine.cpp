@@ -1,7 +1,9 @@
-// The engine layer on real SQLite files made from the template: connecting,
-// queries, parameters, commands, tables, the editable row, errors and transactions.
+// The engine layer on both engines (a catalogue file made from the template, a catalogue
+// on the test server): connecting, queries, parameters, commands, tables, the editable
+// row, errors and transactions; and what is about files only (paths, locks, damage).
 
 #include "DatabaseTestUtil.h"
+#include "EngineTable.h"
 #include "ZavConnection.h"
 #include "ZavDatabaseError.h"
 #include "ZavDateTime.h"
@@ -42,7 +44,9 @@ class TestZavEngine : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { AddEngineRows(); }
     void initTestCase();
+    void init() { ENGINE_INIT(); }
 
     void connectAnyPath_data();
     void connectAnyPath();
@@ -124,6 +128,7 @@ void TestZavEngine::connectAnyPath_data()
 
 void TestZavEngine::connectAnyPath()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "file paths");
     QFETCH(QString, name);
     QTemporaryDir Dir;
     const QString Sub = QDir(Dir.path()).filePath(u"Ordner ü;#?"_s);
@@ -162,6 +167,7 @@ void TestZavEngine::connectFailures_data()
 
 void TestZavEngine::connectFailures()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "files that are no catalogue");
     QFETCH(QString, kind);
     QTemporaryDir Dir;
     const QString Path = QDir(Dir.path()).filePath(u"target.accdb"_s);
@@ -178,6 +184,7 @@ void TestZavEngine::connectFailures()
 
 void TestZavEngine::connectLockedFileFails()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "SQLite file locks");
     QTemporaryDir Dir;
     const QString Path = MakeDatabase(Dir.path());
     TZavConnection Other; // another program holding the file exclusively
@@ -203,6 +210,7 @@ void TestZavEngine::connectLockedFileFails()
 
 void TestZavEngine::connectWaitsForALock()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "SQLite file locks");
     QTemporaryDir Dir;
     const QString Path = MakeDatabase(Dir.path());
     std::promise<void> Locked;
@@ -233,6 +241,7 @@ void TestZavEngine::connectWaitsForALock()
 
 void TestZavEngine::connectionIsHardened()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "SQLite pragmas");
     QTemporaryDir Dir;
     TZavConnection Conn;
     Conn.SetConnectionString(ConnectString(MakeDatabase(Dir.path())));
@@ -252,19 +261,21 @@ void TestZavEngine::connectionIsHardened()
 
 void TestZavEngine::tableNamesAreUserTables()
 {
-    QTemporaryDir Dir;
+    TTestCatalogue Catalogue;
     TZavConnection Conn;
-    Conn.SetConnectionString(ConnectString(MakeDatabase(Dir.path())));
+    Conn.SetConnectionString(Catalogue.ConnectionString());
     Conn.Open();
     Conn.ExecRaw(u"INSERT INTO S3STAMM (LOCID) VALUES (1)"_s);
     Conn.ExecRaw(u"ANALYZE"_s); // creates sqlite_stat1
-    Conn.ExecRaw(u"CREATE TEMP TABLE Scratch (A)"_s);
+    Conn.ExecRaw(u"CREATE TEMP TABLE Scratch (A integer)"_s);
     const QStringList Names = Conn.GetTableNames();
     QCOMPARE(Names.size(), 15);
+    // A server folds the unquoted names of the schema to lower case.
+    const auto Case = OnServer() ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const QString &N : Names)
-        QVERIFY2(N.startsWith(u"S3"_s), qPrintable(N));
-    QVERIFY(Names.contains(u"S3STAMM"_s));
-    QVERIFY(Names.contains(u"S3SNDREG"_s));
+        QVERIFY2(N.startsWith(u"S3"_s, Case), qPrintable(N));
+    QVERIFY(Names.contains(OnServer() ? u"s3stamm"_s : u"S3STAMM"_s));
+    QVERIFY(Names.contains(OnServer() ? u"s3sndreg"_s : u"S3SNDREG"_s));
 }
 
 void TestZavEngine::connectionStringWithoutPath()
@@ -278,16 +289,16 @@ void TestZavEngine::connectionStringWithoutPath()
 
 namespace {
 
-// A connection to a fresh template copy with three master rows.
+// A connection to a fresh catalogue of the current engine with three master rows.
 struct TFixture
 {
-    QTemporaryDir Dir;
+    TTestCatalogue Catalogue;
     QString Path;
     TZavConnection Conn;
     TFixture()
     {
-        Path = MakeDatabase(Dir.path());
-        Conn.SetConnectionString(ConnectString(Path));
+        Path = Catalogue.Address();
+        Conn.SetConnectionString(Catalogue.ConnectionString());
         Conn.Open();
         Conn.ExecRaw(u"INSERT INTO S3STAMM (LOCID,RECID,PRJ_ID,ANAME,XCOORD,EPSG) VALUES (1,1,'ZAVGEN','Bohrung 1',3456789.5,25832)"_s);
         Conn.ExecRaw(u"INSERT INTO S3STAMM (LOCID,RECID,ANAME) VALUES (2,1,'Brunnen Müller')"_s);
@@ -301,7 +312,8 @@ void TestZavEngine::queryWalksRows()
 {
     TFixture F;
     TZavQuery Q(F.Conn);
-    Q.SetSQL(u"SELECT LOCID, ANAME FROM S3STAMM"_s);
+    // A server keeps no order without ORDER BY; a file gives the order of insertion.
+    Q.SetSQL(OnServer() ? u"SELECT LOCID, ANAME FROM S3STAMM ORDER BY LOCID"_s : u"SELECT LOCID, ANAME FROM S3STAMM"_s);
     QVERIFY(!Q.Active());
     Q.Open();
     QVERIFY(Q.Active());
@@ -541,11 +553,16 @@ void TestZavEngine::errors_data()
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("asCommand");
     QTest::addColumn<QString>("engineText");
-    QTest::newRow("refused statement") << u"SELEKT * FROM S3STAMM"_s << false << u"syntax error"_s;
-    QTest::newRow("missing table") << u"SELECT * FROM S3NOPE"_s << false << u"no such table"_s;
-    QTest::newRow("missing column") << u"SELECT NOPE FROM S3STAMM"_s << false << u"no such column"_s;
-    QTest::newRow("constraint") << u"INSERT INTO S3STAMM (LOCID) VALUES (40000)"_s << true << u"CHECK constraint failed"_s;
-    QTest::newRow("command without result as query") << u"UPDATE S3STAMM SET RECID=1"_s << false << u"keine Datenmenge"_s;
+    QTest::addColumn<QString>("serverText");
+    QTest::newRow("refused statement") << u"SELEKT * FROM S3STAMM"_s << false << u"syntax error"_s << u"syntax error"_s;
+    QTest::newRow("missing table") << u"SELECT * FROM S3NOPE"_s << false << u"no such table"_s
+                                   << u"relation \"s3nope\" does not exist"_s;
+    QTest::newRow("missing column") << u"SELECT NOPE FROM S3STAMM"_s << false << u"no such column"_s
+                                    << u"column \"nope\" does not exist"_s;
+    QTest::newRow("constraint") << u"INSERT INTO S3STAMM (LOCID) VALUES (40000)"_s << true << u"CHECK constraint failed"_s
+                                << u"out of range"_s;
+    QTest::newRow("command without result as query") << u"UPDATE S3STAMM SET RECID=1"_s << false << u"keine Datenmenge"_s
+                                                     << u"keine Datenmenge"_s;
 }
 
 void TestZavEngine::errors()
@@ -553,6 +570,9 @@ void TestZavEngine::errors()
     QFETCH(QString, statement);
     QFETCH(bool, asCommand);
     QFETCH(QString, engineText);
+    QFETCH(QString, serverText);
+    if (OnServer())
+        engineText = serverText;
     TFixture F;
     TZavQuery Q(F.Conn);
     Q.SetSQL(statement);
@@ -590,6 +610,11 @@ void TestZavEngine::schemaRefusesBadValues()
     TFixture F;
     TZavQuery Q(F.Conn);
     Q.SetSQL(statement);
+    // PostgreSQL rounds a fraction assigned to an integer column before any check can see
+    // it. Zavrex never writes one (typed input for such a column must be a whole number,
+    // a copy checks its values), only another program could.
+    if (CurrentEngine() == TZavEngine::PostgreSQL && QByteArray(QTest::currentDataTag()).startsWith("fraction"))
+        QEXPECT_FAIL("", "a server rounds a fraction written into an integer column", Continue);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, Q.ExecSQL());
 }
 
@@ -696,10 +721,15 @@ void TestZavEngine::editCurrentRow()
     QCOMPARE(CountRows(F.Conn, u"ANAME='Bohrung 1' AND EPSG=25832"_s), 1); // one row written
     QCOMPARE(CountRows(F.Conn, u"1=1"_s), 3);
 
-    // Moving away from an edited row posts it (as Delphi's data sets did).
+    // Moving away from an edited row posts it (as Delphi's data sets did); a second edit
+    // of a row posted before is no stale row.
     Q.Edit();
     Q.SetFieldValue(u"ANAME"_s, u"Zweimal"_s);
-    Q.First();
+    try {
+        Q.First();
+    } catch (const EDatabaseError &E) {
+        QFAIL(qPrintable(E.Message()));
+    }
     QCOMPARE(CountRows(F.Conn, u"ANAME='Zweimal'"_s), 1);
 }
 
@@ -731,12 +761,14 @@ void TestZavEngine::editConvertsTextWithLocale()
     Q.Post();
 
     TZavQuery R(F.Conn);
-    R.SetSQL(u"SELECT %1 AS V, typeof(%1) AS T FROM S3STAMM WHERE LOCID=1"_s.arg(field));
+    R.SetSQL((OnServer() ? u"SELECT %1 AS V, CAST(pg_typeof(%1) AS text) AS T FROM S3STAMM WHERE LOCID=1"_s
+                         : u"SELECT %1 AS V, typeof(%1) AS T FROM S3STAMM WHERE LOCID=1"_s)
+                 .arg(field));
     R.Open();
     if (!stored.isValid()) {
         QVERIFY(R.FieldByName(u"V"_s).IsNull());
     } else if (stored.typeId() == QMetaType::QString) {
-        QCOMPARE(R.FieldByName(u"T"_s).AsString(), u"text"_s);
+        QCOMPARE(R.FieldByName(u"T"_s).AsString(), OnServer() ? u"character varying"_s : u"text"_s);
         QCOMPARE(R.FieldByName(u"V"_s).AsString(), stored.toString());
     } else {
         QCOMPARE(R.FieldByName(u"V"_s).AsFloat(), stored.toDouble());
@@ -777,7 +809,8 @@ void TestZavEngine::editErrorKeepsEditMode()
         Q.Post();
         QFAIL("an over-long text is refused");
     } catch (const EDatabaseError &E) {
-        QVERIFY2(E.Message().contains(u"CHECK constraint failed"_s), qPrintable(E.Message()));
+        // A server checks the varchar size before the constraint.
+        QVERIFY2(E.Message().contains(OnServer() ? u"value too long"_s : u"CHECK constraint failed"_s), qPrintable(E.Message()));
     }
     QCOMPARE(Q.State(), TZavDataSet::dsEdit);
     Q.SetFieldValue(u"SHORTNAME"_s, u"kurz"_s);
@@ -906,6 +939,7 @@ void TestZavEngine::closeClosesDataSets()
 
 void TestZavEngine::writeTemplateErrors()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "the template file");
     QTemporaryDir Dir;
     const QString Path = QDir(Dir.path()).filePath(u"neu.accdb"_s);
     WriteDatabaseTemplate(Path, FTemplate);
@@ -929,6 +963,7 @@ void TestZavEngine::writeTemplateErrors()
 
 void TestZavEngine::writeTemplateDropsOldJournal()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "SQLite journals");
     // A database that crashed mid-transaction: its file and its hot journal, copied while
     // the transaction is still open.
     QTemporaryDir Dir;
@@ -961,7 +996,7 @@ void TestZavEngine::writeTemplateDropsOldJournal()
     QCOMPARE(FileBytes(Path), FTemplate);
 }
 
-QTEST_GUILESS_MAIN(TestZavEngine)
+ZAVREX_ENGINE_TEST_MAIN(TestZavEngine)
 void TestZavEngine::textLengthCountsCodeUnits_data()
 {
     // SHORTNAME holds 15 characters, counted as UTF-16 code units.
@@ -983,6 +1018,9 @@ void TestZavEngine::textLengthCountsCodeUnits()
 {
     QFETCH(QString, text);
     QFETCH(bool, stored);
+    // PostgreSQL's text cannot hold the NUL character at all.
+    if (OnServer() && text.contains(QChar(0)))
+        stored = false;
     TFixture F;
 
     // Through a parameter of a command ...
@@ -1018,6 +1056,7 @@ void TestZavEngine::textLengthCountsCodeUnits()
 
 void TestZavEngine::damagedFileIsRefused()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "damaged files");
     QTemporaryDir Dir;
     const QString Path = MakeDatabase(Dir.path());
     DamageMasterTable(Path);
@@ -1037,6 +1076,7 @@ void TestZavEngine::damagedFileIsRefused()
 
 void TestZavEngine::damageFoundDuringWorkClosesTheConnection()
 {
+    ENGINE_ONLY(TZavEngine::SQLite, "damaged files");
     TFixture F;
     int Damaged = 0;
     F.Conn.OnDamaged = [&Damaged] { ++Damaged; };

@@ -1,5 +1,7 @@
+// The borehole model reading and writing its rows, on both engines of the table.
+
 #include "DMBorehole.h"
-#include "DatabaseTemplate.h"
+#include "EngineTable.h"
 #include "ZAVDictionaries.h"
 #include "ZAV_Profil.h"
 #include "ZAV_Layer.h"
@@ -17,15 +19,14 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// A fresh database from the template, connected through its own data module.
+// A fresh catalogue of the current engine, connected through its own data module.
 class TFixture
 {
 public:
     TFixture()
+        : Catalogue(QStringLiteral("Bohrungen ä.accdb"))
     {
-        FPath = FDir.filePath(QStringLiteral("Bohrungen ä.accdb"));
-        WriteDatabaseTemplate(FPath, BuiltinDatabaseTemplate());
-        Ok = DM.ConnectToDatabase(FPath);
+        Ok = DM.ConnectToDatabase(Catalogue.Address());
     }
 
     void Exec(const QString &AStatement) { DM.ConnBorehole.ExecRaw(AStatement); }
@@ -63,8 +64,7 @@ public:
         return P.ReadLayersFromDB(&DM.QyLayers, &DM.QySublayers, DM.S3SchichtTablename());
     }
 
-    QTemporaryDir FDir;
-    QString FPath;
+    TTestCatalogue Catalogue;
     TDMBorehole DM;
     bool Ok = false;
 };
@@ -84,6 +84,9 @@ class TestModel : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { AddEngineRows(); }
+    void init() { ENGINE_INIT(); }
+
     void statementsNameTheBorehole_data()
     {
         QTest::addColumn<QString>("prjId");
@@ -594,5 +597,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModel)
+ZAVREX_ENGINE_TEST_MAIN(TestModel)
 #include "tst_model.moc"

@@ -6,14 +6,18 @@
 #include "TranslationExamples.h"
 #include "ZAVDictionaries.h"
 #include "ZavConnection.h"
+#include "ZavDatabaseError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QtEndian>
 
 #include <memory>
@@ -30,9 +34,11 @@ struct TRun
     QByteArray Err;
 };
 
-TRun RunCli(const QStringList &AArgs, const QByteArray &AInput = QByteArray())
+TRun RunCli(const QStringList &AArgs, const QByteArray &AInput = QByteArray(),
+           const QProcessEnvironment &AEnvironment = QProcessEnvironment::systemEnvironment())
 {
     QProcess P;
+    P.setProcessEnvironment(AEnvironment);
     P.start(QStringLiteral(ZAVREX_CLI_PATH), AArgs);
     TRun R;
     if (!P.waitForStarted()) {
@@ -68,6 +74,38 @@ QByteArray BuiltInBytes()
     return Stream ? Stream->readAll() : QByteArray();
 }
 
+// The test server (a superuser's address) or empty.
+QString ServerAddress()
+{
+    return qEnvironmentVariable("ZAVREX_TEST_POSTGRESQL");
+}
+
+void OnServer(const QString &AAddress, const QStringList &AStatements)
+{
+    TZavConnection Conn;
+    Conn.SetConnectionString(QStringLiteral("Provider=PostgreSQL;Data Source=") + AAddress);
+    Conn.Open();
+    for (const QString &S : AStatements)
+        Conn.ExecRaw(S);
+}
+
+// A name of this program's own on the test server.
+QString ServerName(const QString &AWhat)
+{
+    return QStringLiteral("%1tst_cli_%2_%3")
+        .arg(qEnvironmentVariable("ZAVREX_TEST_DATABASE_PREFIX", QStringLiteral("zavtest_")), AWhat)
+        .arg(QCoreApplication::applicationPid());
+}
+
+QString DatabaseAddress(const QString &ADatabase, const QString &AUser = QString())
+{
+    QUrl Url(ServerAddress());
+    Url.setPath(u'/' + ADatabase);
+    if (!AUser.isEmpty())
+        Url.setUserName(AUser);
+    return Url.toString();
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -96,6 +134,10 @@ private slots:
     void exportTables_data();
     void exportTables();
     void exportToAFileAndFailures();
+    void copyBetweenFiles();
+    void serverCommands();
+    void serverWithoutPassword();
+    void cleanupTestCase();
 
 private:
     std::unique_ptr<TZAVDictionaries> FBuiltIn;
@@ -453,6 +495,12 @@ void TestCli::usageErrors_data()
     QTest::newRow("export with an unknown locale")
         << QStringList{QStringLiteral("export"), QStringLiteral("k.sqlite"), QStringLiteral("layers"),
                        QStringLiteral("--locale"), QStringLiteral("fr")};
+    QTest::newRow("create-server-catalogue without address") << QStringList{QStringLiteral("create-server-catalogue")};
+    QTest::newRow("create-server-catalogue of a file")
+        << QStringList{QStringLiteral("create-server-catalogue"), QStringLiteral("k.sqlite")};
+    QTest::newRow("copy without target") << QStringList{QStringLiteral("copy"), QStringLiteral("k.sqlite")};
+    QTest::newRow("copy with three places")
+        << QStringList{QStringLiteral("copy"), QStringLiteral("a.sqlite"), QStringLiteral("b.sqlite"), QStringLiteral("c.sqlite")};
     QTest::newRow("dictionary option after the command")
         << QStringList{QStringLiteral("dictionaries"), QStringLiteral("--dictionary"), QStringLiteral("x.WB3")};
 }
@@ -526,6 +574,150 @@ void TestCli::exportToAFileAndFailures()
     QVERIFY2(Failed.Err.contains("fehlt.sqlite"), Failed.Err.constData());
     QVERIFY(!QFileInfo::exists(Out2));
     QVERIFY(!QFileInfo::exists(Missing));
+}
+
+void TestCli::copyBetweenFiles()
+{
+    QTemporaryDir Dir;
+    const QString Source = QDir(Dir.path()).filePath(QStringLiteral("quelle.sqlite"));
+    WriteDatabaseTemplate(Source, BuiltinDatabaseTemplate());
+    {
+        TZavConnection Conn;
+        Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Source);
+        Conn.Open();
+        Conn.ExecRaw(QStringLiteral("INSERT INTO S3STAMM (LOCID, RECID, PRJ_ID) VALUES (1, 1, 'ZAVGEN')"));
+        Conn.ExecRaw(QStringLiteral("INSERT INTO S3SCHDAT (LOCID, RECID, DEPTHTO) VALUES (1, 1, 2.5), (1, 2, 4)"));
+    }
+    const QString Target = QDir(Dir.path()).filePath(QStringLiteral("ziel.sqlite"));
+    const TRun R = RunCli({QStringLiteral("copy"), Source, Target});
+    QCOMPARE(QString::fromUtf8(R.Err), QString());
+    QCOMPARE(R.ExitCode, 0);
+    QVERIFY2(R.Out.startsWith("S3STAMM\t1\nS3SCHDAT\t2\nS3GRUNDW\t0\n"), R.Out.constData());
+
+    // An existing target is refused and stays as it was.
+    const QByteArray Before = [&Target] {
+        QFile F(Target);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }();
+    const TRun Again = RunCli({QStringLiteral("copy"), Source, Target});
+    QCOMPARE(Again.ExitCode, 1);
+    QVERIFY2(QString::fromUtf8(Again.Err).contains(u"existiert bereits"), Again.Err.constData());
+    QFile F(Target);
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    QVERIFY(F.readAll() == Before);
+
+    // A value the catalogue refuses: exit 1, the place named, no target left.
+    const QString Foreign = QDir(Dir.path()).filePath(QStringLiteral("fremd.db"));
+    {
+        TZavConnection Conn;
+        Conn.OpenNew(Foreign);
+        Conn.ExecRaw(QStringLiteral("CREATE TABLE S3STAMM (LOCID INTEGER, RECID INTEGER, PRJ_ID TEXT)"));
+        Conn.ExecRaw(QStringLiteral("INSERT INTO S3STAMM VALUES (1, 1, 'ZAVGEN'), (2, 1, 'ZU LANG')"));
+    }
+    const QString None = QDir(Dir.path()).filePath(QStringLiteral("nichts.sqlite"));
+    const TRun Failed = RunCli({QStringLiteral("copy"), Foreign, None});
+    QCOMPARE(Failed.ExitCode, 1);
+    QCOMPARE(Failed.Out, QByteArray());
+    QVERIFY2(QString::fromUtf8(Failed.Err).contains(u"Tabelle S3STAMM, Zeile 2 (LOCID 2, RECID 1), Spalte PRJ_ID"),
+             Failed.Err.constData());
+    QVERIFY(!QFileInfo::exists(None));
+    QCOMPARE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+void TestCli::serverCommands()
+{
+    if (ServerAddress().isEmpty())
+        QSKIP("ZAVREX_TEST_POSTGRESQL is not set: no PostgreSQL test server");
+    const QString Name = ServerName(QStringLiteral("catalogue"));
+    OnServer(ServerAddress(), {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Name),
+                               QStringLiteral("CREATE DATABASE %1").arg(Name)});
+    const QString Address = DatabaseAddress(Name);
+
+    const TRun Created = RunCli({QStringLiteral("create-server-catalogue"), Address});
+    QCOMPARE(QString::fromUtf8(Created.Err), QString());
+    QCOMPARE(Created.ExitCode, 0);
+    QVERIFY2(Created.Out.contains("angelegt") && Created.Out.contains("S3STAMM, S3SCHDAT"), Created.Out.constData());
+    const TRun Twice = RunCli({QStringLiteral("create-server-catalogue"), Address});
+    QCOMPARE(Twice.ExitCode, 1);
+    QVERIFY2(QString::fromUtf8(Twice.Err).contains(u"enthält schon Tabellen eines Bohrungskatalogs"), Twice.Err.constData());
+
+    // A file up into the empty catalogue, and back down into a new file.
+    QTemporaryDir Dir;
+    const QString Source = QDir(Dir.path()).filePath(QStringLiteral("quelle.sqlite"));
+    WriteDatabaseTemplate(Source, BuiltinDatabaseTemplate());
+    {
+        TZavConnection Conn;
+        Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Source);
+        Conn.Open();
+        Conn.ExecRaw(QStringLiteral("INSERT INTO S3STAMM (LOCID, RECID, ANAME) VALUES (7, 1, 'Müller')"));
+    }
+    const TRun Up = RunCli({QStringLiteral("copy"), Source, Address});
+    QCOMPARE(QString::fromUtf8(Up.Err), QString());
+    QCOMPARE(Up.ExitCode, 0);
+    QVERIFY2(Up.Out.startsWith("S3STAMM\t1\n"), Up.Out.constData());
+    const QString Down = QDir(Dir.path()).filePath(QStringLiteral("zurück.sqlite"));
+    const TRun Back = RunCli({QStringLiteral("copy"), Address, Down});
+    QCOMPARE(Back.ExitCode, 0);
+    {
+        TZavConnection Conn;
+        Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Down);
+        Conn.Open();
+        QSqlQuery Q(Conn.Database());
+        QVERIFY(Q.exec(QStringLiteral("SELECT LOCID, ANAME FROM S3STAMM")) && Q.next());
+        QCOMPARE(Q.value(1).toString(), QStringLiteral("Müller"));
+    }
+    // Now the catalogue has rows: a second copy into it is refused.
+    const TRun Full = RunCli({QStringLiteral("copy"), Source, Address});
+    QCOMPARE(Full.ExitCode, 1);
+    QVERIFY2(QString::fromUtf8(Full.Err).contains(u"enthält schon Daten"), Full.Err.constData());
+
+    // No server there: a failure with the reason, not a usage error.
+    const TRun Nowhere = RunCli({QStringLiteral("create-server-catalogue"),
+                                 QStringLiteral("postgresql://nobody@/x?host=/nonexistent-socket-dir&port=1")});
+    QCOMPARE(Nowhere.ExitCode, 1);
+    QVERIFY2(QString::fromUtf8(Nowhere.Err).contains(u"Keine Verbindung zum Server"), Nowhere.Err.constData());
+}
+
+void TestCli::serverWithoutPassword()
+{
+    if (ServerAddress().isEmpty())
+        QSKIP("ZAVREX_TEST_POSTGRESQL is not set: no PostgreSQL test server");
+    const QString Role = ServerName(QStringLiteral("pw"));
+    const QString Password = QStringLiteral("Kennwort-%1").arg(QCoreApplication::applicationPid());
+    const QString Name = ServerName(QStringLiteral("pwdb"));
+    OnServer(ServerAddress(), {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Name),
+                               QStringLiteral("DROP ROLE IF EXISTS %1").arg(Role),
+                               QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(Role, Password),
+                               QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(Name, Role)});
+    const QString Address = DatabaseAddress(Name, Role);
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.remove(QStringLiteral("PGPASSWORD"));
+    Environment.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/nonexistent/pgpass"));
+
+    // Standard input is no terminal here: nothing to ask, a plain refusal.
+    const TRun Without = RunCli({QStringLiteral("create-server-catalogue"), Address}, QByteArray(), Environment);
+    if (Without.ExitCode == 0)
+        QSKIP("the test server lets this role in without a password");
+    QCOMPARE(Without.ExitCode, 1);
+    QVERIFY2(QString::fromUtf8(Without.Err).contains(u"verlangt ein Kennwort"), Without.Err.constData());
+
+    Environment.insert(QStringLiteral("PGPASSWORD"), Password);
+    const TRun With = RunCli({QStringLiteral("create-server-catalogue"), Address}, QByteArray(), Environment);
+    QCOMPARE(QString::fromUtf8(With.Err), QString());
+    QCOMPARE(With.ExitCode, 0);
+}
+
+void TestCli::cleanupTestCase()
+{
+    if (ServerAddress().isEmpty())
+        return;
+    try {
+        OnServer(ServerAddress(), {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(ServerName(QStringLiteral("catalogue"))),
+                                   QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(ServerName(QStringLiteral("pwdb"))),
+                                   QStringLiteral("DROP ROLE IF EXISTS %1").arg(ServerName(QStringLiteral("pw")))});
+    } catch (const EZavError &E) {
+        qWarning("could not clean up the test server: %s", qPrintable(E.Message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

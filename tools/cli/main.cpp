@@ -1,5 +1,6 @@
-// zavrex-cli: the translations of the layer page and the dictionary look-ups outside the
-// window, for batch work and terminals.
+// zavrex-cli: the translations of the layer page, the dictionary look-ups and work on whole
+// catalogues (take-over, copies to and from a server) outside the window, for batch work and
+// terminals.
 //
 //   zavrex-cli [--dictionary FILE] translate FIELD [CODE ...]
 //   zavrex-cli [--dictionary FILE] dictionaries
@@ -8,6 +9,8 @@
 //   zavrex-cli [--dictionary FILE] export-dictionary FILE
 //   zavrex-cli [--dictionary FILE] build-dictionary CATALOGUE FILE
 //   zavrex-cli import-access SOURCE TARGET
+//   zavrex-cli create-server-catalogue URL
+//   zavrex-cli copy SOURCE TARGET
 //   zavrex-cli [--dictionary FILE] export CATALOGUE KIND [--locale de|c] [--locid N] [OUT]
 //
 // Exit status: 0 done, 1 failed (dictionary file unreadable, nothing found, write
@@ -17,7 +20,9 @@
 #include "CheckCommands.h"
 #include "DMBorehole.h"
 #include "DMDict.h"
+#include "ServerCommands.h"
 #include "ZAV_LayerFields.h"
+#include "ZavConnection.h"
 #include "ZavCsvExport.h"
 #include "ZAVParser.h"
 #include "ZavSafeFile.h"
@@ -62,6 +67,14 @@ const char UsageText[] =
     "                               weitere Tabellen kommen aus dem Satz in Gebrauch\n"
     "  import-access QUELLE ZIEL    einen Access-Bohrungskatalog (.accdb, .mdb) vollständig in\n"
     "                               einen neuen Bohrungskatalog ZIEL übernehmen\n"
+    "  create-server-catalogue URL  die Tabellen eines Bohrungskatalogs in der leeren Datenbank\n"
+    "                               URL (postgresql://BENUTZER@RECHNER:PORT/DATENBANK) anlegen\n"
+    "  copy QUELLE ZIEL             einen ganzen Bohrungskatalog kopieren; QUELLE und ZIEL sind\n"
+    "                               je eine Katalogdatei oder eine postgresql://-Adresse. Eine\n"
+    "                               Zieldatei darf noch nicht existieren; eine Zieldatenbank muss\n"
+    "                               leer sein oder einen leeren Katalog enthalten. Das Kennwort\n"
+    "                               kommt aus PGPASSWORD oder ~/.pgpass oder wird im Terminal\n"
+    "                               abgefragt.\n"
     "  check KATALOG                die Hinweise der Plausibilitätsprüfung aller Bohrungen, eine\n"
     "                               Zeile je Hinweis: Bohrung, Datensatz, Hinweis; Status 1,\n"
     "                               wenn es mindestens einen Hinweis gibt\n"
@@ -507,6 +520,14 @@ int Run(QStringList Args)
             return UsageError(QStringLiteral("import-access: QUELLE und ZIEL erwartet."));
         // No dictionaries needed.
         return ImportAccess(Args[0], Args[1]);
+    } else if (Command == u"create-server-catalogue") {
+        if (Args.size() != 1 || !TZavServerAddress::IsServerAddress(Args[0]))
+            return UsageError(QStringLiteral("create-server-catalogue: eine Serveradresse postgresql://... erwartet."));
+        return CreateServerCatalogueCommand(Args[0]);
+    } else if (Command == u"copy") {
+        if (Args.size() != 2 || Args[0].isEmpty() || Args[1].isEmpty())
+            return UsageError(QStringLiteral("copy: QUELLE und ZIEL erwartet."));
+        return CopyCatalogueCommand(Args[0], Args[1]);
     } else if (Command == u"tk25") {
         // No dictionaries needed.
         const int Status = TK25Command(Args);

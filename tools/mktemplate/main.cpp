@@ -1,11 +1,15 @@
 // Build-time generator: creates the empty borehole database that is embedded as the
 // resource "Template", from the schema source resources/schema/borehole.sql.
 //
-//   zavrex-mktemplate SCHEMA.sql OUTPUT
+//   zavrex-mktemplate SCHEMA.sql OUTPUT [SERVER_SCHEMA_OUTPUT]
+//
+// With a third argument it also writes the schema's PostgreSQL form, embedded as the
+// resource "SchemaPostgreSQL" for catalogues on a server.
 //
 // The file is made with the project's own engine layer, in one transaction on a new file,
 // so the same schema and SQLite version give the same bytes on every run.
 
+#include "ServerCatalogue.h"
 #include "ZavConnection.h"
 #include "ZavDatabaseError.h"
 
@@ -35,8 +39,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication App(argc, argv); // QtSql loads its driver plugin through it
     const QStringList Args = App.arguments();
-    if (Args.size() != 3)
-        Fail(QStringLiteral("usage: zavrex-mktemplate SCHEMA.sql OUTPUT"));
+    if (Args.size() != 3 && Args.size() != 4)
+        Fail(QStringLiteral("usage: zavrex-mktemplate SCHEMA.sql OUTPUT [SERVER_SCHEMA_OUTPUT]"));
     const QString SchemaPath = Args[1];
     const QString OutputPath = Args[2];
 
@@ -71,5 +75,17 @@ int main(int argc, char *argv[])
     RemoveIfThere(OutputPath);
     if (!QFile::rename(TempPath, OutputPath))
         Fail(QStringLiteral("cannot rename %1 to %2").arg(TempPath, OutputPath));
+
+    if (Args.size() == 4) {
+        QString ServerSchema;
+        try {
+            ServerSchema = ServerSchemaFromFileSchema(Script);
+        } catch (const EDatabaseError &E) {
+            Fail(E.Message());
+        }
+        QFile Out(Args[3]);
+        if (!Out.open(QIODevice::WriteOnly | QIODevice::Truncate) || Out.write(ServerSchema.toUtf8()) < 0 || !Out.flush())
+            Fail(QStringLiteral("%1: %2").arg(Args[3], Out.errorString()));
+    }
     return 0;
 }
