@@ -22,6 +22,12 @@ QString UpdateStatement(const QString &ATablename, const QString &ASetLine, int 
         .join(u'\n');
 }
 
+// The twelve shared columns, as the update statement writes them.
+const QStringList SharedColumns = {QStringLiteral("PETRO"),   QStringLiteral("FARBE"),     QStringLiteral("GENESE"),
+                                   QStringLiteral("ZUSATZ"),  QStringLiteral("ERGBEM"),    QStringLiteral("BESCHBG"),
+                                   QStringLiteral("BESCHBV"), QStringLiteral("STRAT"),     QStringLiteral("GRUPPE"),
+                                   QStringLiteral("KALKGEH"), QStringLiteral("INTGRUPPE"), QStringLiteral("INTKLASSE")};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -50,6 +56,7 @@ void TAbstractZAV_Layer::ReadFromDB(TZavDataSet *ADataset)
     FKalkGeh = ADataset->FieldByName(QStringLiteral("KALKGEH")).AsString();
     FIntGruppe = ADataset->FieldByName(QStringLiteral("INTGRUPPE")).AsString();
     FIntKlasse = ADataset->FieldByName(QStringLiteral("INTKLASSE")).AsString();
+    FStoredRow.Read(*ADataset, WrittenColumns());
 }
 
 void TAbstractZAV_Layer::SetSharedParams(TZavQuery *AQuery) const
@@ -97,15 +104,23 @@ void TZAV_SubLayer::ReadFromDB(TZavDataSet *ADataset)
     FSArt = ADataset->FieldByName(QStringLiteral("SART")).AsString();
 }
 
+QStringList TZAV_SubLayer::WrittenColumns() const
+{
+    return QStringList{QStringLiteral("SART")} + SharedColumns;
+}
+
 bool TZAV_SubLayer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename)
 {
     if (!QyLayers)
         return false;
-    QyLayers->Close();
-    QyLayers->SetSQL(UpdateStatement(ATablename, SubLayerSetLine, ALocID, RecID()));
-    QyLayers->ParamByName(QStringLiteral("Sart")).SetAsString(FSArt);
-    SetSharedParams(QyLayers);
-    return QyLayers->ExecSQL() == 1;
+    return FStoredRow.WriteBack(*QyLayers, ATablename, ALocID, RecID(), WrittenColumns(),
+                                QStringLiteral("Die Unterschicht"), [&] {
+                                    QyLayers->Close();
+                                    QyLayers->SetSQL(UpdateStatement(ATablename, SubLayerSetLine, ALocID, RecID()));
+                                    QyLayers->ParamByName(QStringLiteral("Sart")).SetAsString(FSArt);
+                                    SetSharedParams(QyLayers);
+                                    return QyLayers->ExecSQL();
+                                });
 }
 
 QString TZAV_SubLayer::GetCompleDescription() const
@@ -151,9 +166,17 @@ bool TZAV_Layer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATable
     // with its sublayers.
     if (std::isnan(FDepthTo))
         throw EDatabaseError(QStringLiteral("Schicht ohne Tiefe kann nicht gespeichert werden"));
-    QyLayers->Close();
-    QyLayers->SetSQL(UpdateStatement(ATablename, LayerSetLine, ALocID, RecID()));
-    QyLayers->ParamByName(QStringLiteral("Depthto")).SetAsFloat(FDepthTo);
-    SetSharedParams(QyLayers);
-    return QyLayers->ExecSQL() == 1;
+    return FStoredRow.WriteBack(*QyLayers, ATablename, ALocID, RecID(), WrittenColumns(), QStringLiteral("Die Schicht"),
+                                [&] {
+                                    QyLayers->Close();
+                                    QyLayers->SetSQL(UpdateStatement(ATablename, LayerSetLine, ALocID, RecID()));
+                                    QyLayers->ParamByName(QStringLiteral("Depthto")).SetAsFloat(FDepthTo);
+                                    SetSharedParams(QyLayers);
+                                    return QyLayers->ExecSQL();
+                                });
+}
+
+QStringList TZAV_Layer::WrittenColumns() const
+{
+    return QStringList{QStringLiteral("DEPTHTO")} + SharedColumns;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QDStreamList.h"
+#include "ZAV_StoredRow.h"
 
 #include <QString>
 
@@ -42,11 +43,16 @@ public:
     void SetIntKlasse(const QString &Value) { FIntKlasse = Value; }
     void SetRecID(int Value) { FRecID = Value; }
 
-    // Reads the shared columns of the dataset's current row; without a dataset nothing changes.
+    // Reads the shared columns of the dataset's current row, and keeps the stored values of
+    // the columns UpdateDB writes; without a dataset nothing changes.
     virtual void ReadFromDB(TZavDataSet *ADataset);
     // Writes the object into its row (LOCID = ALocID, RECID = RecID) of ATablename; true
-    // when exactly one row changed. Empty texts are written as empty texts.
+    // when exactly one row changed. Empty texts are written as empty texts. A row another
+    // user changed or deleted since it was read is left alone: EDatabaseError ekRowChanged
+    // or ekRowDeleted (TZAV_StoredRow::WriteBack).
     virtual bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) = 0;
+    // The columns UpdateDB writes.
+    virtual QStringList WrittenColumns() const = 0;
 
     // Lime-content class of KalkGeh: "0" (kalkfrei), "++" (k4, k5), "+" (any k) or empty.
     QString GetISOLimeCont() const;
@@ -55,6 +61,8 @@ protected:
     TAbstractZAV_Layer() = default;
     // Binds the twelve shared fields of the update statement.
     void SetSharedParams(TZavQuery *AQuery) const;
+    // The stored values of WrittenColumns(), as read.
+    TZAV_StoredRow FStoredRow;
 
 private:
     QString FGruppe;
@@ -87,6 +95,7 @@ public:
 
     void ReadFromDB(TZavDataSet *ADataset) override;
     bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) override;
+    QStringList WrittenColumns() const override;
 
 private:
     QString GetCompleDescription() const;
@@ -113,6 +122,7 @@ public:
     void ReadFromDB(TZavDataSet *ADataset) override;
     // Writes DEPTHTO and the shared fields; DEPTHFROM is never written.
     bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) override;
+    QStringList WrittenColumns() const override;
 
 private:
     double FDepthTo = 0;

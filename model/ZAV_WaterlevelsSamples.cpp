@@ -28,6 +28,11 @@ QString WhereLine(int ALocID, int ARecID)
     return QStringLiteral("WHERE (LOCID=%1) AND (RECID=%2)").arg(ALocID).arg(ARecID);
 }
 
+const QStringList WaterlevelColumns = {QStringLiteral("GW"),  QStringLiteral("GWF"),     QStringLiteral("GWS"),
+                                       QStringLiteral("GWV"), QStringLiteral("GWR"),     QStringLiteral("GWDATUM"),
+                                       QStringLiteral("GWZEIT")};
+const QStringList SampleColumns = {QStringLiteral("INVZBEG"), QStringLiteral("INVZEND"), QStringLiteral("INVNAME")};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -54,12 +59,19 @@ void TZAV_Groundwater::ReadFromDB(TZavDataSet *ADataset)
     const TZavField &Time = ADataset->FieldByName(QStringLiteral("GWZEIT"));
     FDeltaTime = Time.IsNull() ? -1 : Time.AsInteger();
     FRecID = ADataset->FieldByName(QStringLiteral("RECID")).AsInteger();
+    FStoredRow.Read(*ADataset, WaterlevelColumns);
 }
 
 bool TZAV_Groundwater::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename)
 {
     if (!AQuery)
         return false;
+    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, WaterlevelColumns, QStringLiteral("Der Wasserstand"),
+                                [&] { return WriteRow(ALocID, AQuery, ATablename); });
+}
+
+int TZAV_Groundwater::WriteRow(int ALocID, TZavQuery *AQuery, const QString &ATablename) const
+{
     AQuery->Close();
     AQuery->SetSQL(QStringList{QStringLiteral("UPDATE ") + ATablename,
                                QStringLiteral("SET GW=:GW, GWF=:GWF, GWS=:GWS, GWV=:GWV,"),
@@ -76,7 +88,7 @@ bool TZAV_Groundwater::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &AT
     // Only a negative time difference is missing: a stored 0 must come back as 0.
     if (FDeltaTime >= 0)
         AQuery->ParamByName(QStringLiteral("GWZEIT")).SetAsInteger(FDeltaTime);
-    return AQuery->ExecSQL() == 1;
+    return AQuery->ExecSQL();
 }
 
 // ---------------------------------------------------------------------------
@@ -98,12 +110,19 @@ void TZAV_Sample::ReadFromDB(TZavDataSet *ADataset)
     SetIfValue(ADataset, QStringLiteral("INVZBEG"), FTopDepth);
     SetIfValue(ADataset, QStringLiteral("INVZEND"), FBottomDepth);
     FRecID = ADataset->FieldByName(QStringLiteral("RECID")).AsInteger();
+    FStoredRow.Read(*ADataset, SampleColumns);
 }
 
 bool TZAV_Sample::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename)
 {
     if (!AQuery)
         return false;
+    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, SampleColumns, QStringLiteral("Die Probe"),
+                                [&] { return WriteRow(ALocID, AQuery, ATablename); });
+}
+
+int TZAV_Sample::WriteRow(int ALocID, TZavQuery *AQuery, const QString &ATablename) const
+{
     AQuery->Close();
     AQuery->SetSQL(QStringList{QStringLiteral("UPDATE ") + ATablename,
                                QStringLiteral("SET INVZBEG=:INVZBEG, INVZEND=:INVZEND, INVNAME=:INVNAME"),
@@ -113,5 +132,5 @@ bool TZAV_Sample::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablen
     SetIfPresent(AQuery, QStringLiteral("INVZEND"), FBottomDepth);
     if (!FName.isEmpty())
         AQuery->ParamByName(QStringLiteral("INVNAME")).SetAsString(FName);
-    return AQuery->ExecSQL() == 1;
+    return AQuery->ExecSQL();
 }

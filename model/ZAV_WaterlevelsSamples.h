@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QDStreamList.h"
+#include "ZAV_StoredRow.h"
 
 #include <QString>
 
@@ -39,10 +40,16 @@ public:
 
     virtual void ReadFromDB(TZavDataSet *ADataset);
     // Writes the row LOCID = ALocID, RECID = RecID; true when exactly one row changed.
-    // A time difference is stored whenever it is not negative, so a 0 survives.
+    // A time difference is stored whenever it is not negative, so a 0 survives. A row
+    // another user changed or deleted since it was read is left alone: EDatabaseError
+    // ekRowChanged or ekRowDeleted.
     virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename);
 
 private:
+    // The UPDATE itself; yields the rows it changed.
+    int WriteRow(int ALocID, TZavQuery *AQuery, const QString &ATablename) const;
+
+    TZAV_StoredRow FStoredRow; // the written columns as read
     double FDateMeasured = 0;
     double FDepth = 0;
     double FGWS = 0;
@@ -72,9 +79,13 @@ public:
     void SetRecID(int Value) { FRecID = Value; }
 
     virtual void ReadFromDB(TZavDataSet *ADataset);
+    // As TZAV_Groundwater::UpdateDB.
     virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename);
 
 private:
+    int WriteRow(int ALocID, TZavQuery *AQuery, const QString &ATablename) const;
+
+    TZAV_StoredRow FStoredRow;
     QString FName;
     double FBottomDepth = 0;
     double FTopDepth = 0;

@@ -284,6 +284,16 @@ void TDetailsPage::ControlsToMaster()
     } catch (const EDatabaseError &E) {
         // Nothing half-written may wait in the row for the next move of the cursor.
         Master.Cancel();
+        if (E.Kind() == EDatabaseError::ekRowChanged) {
+            // Changed or deleted by another user since the list was read; the fields keep
+            // what was typed unless the user chooses the stored values.
+            const int LocID = Master.FieldByName(QStringLiteral("LOCID")).AsInteger();
+            Form().ResolveStaleWrite(E, LocID,
+                                     QStringLiteral("Die Bohrung wurde inzwischen von einem anderen Benutzer geändert"),
+                                     [&] { Form().ReloadBorehole(LocID); });
+        }
+        if (E.Kind() != EDatabaseError::ekOther)
+            throw; // busy, lost connection, write failure: their own words
         if (Caption.isEmpty()) {
             // Refused when posted: the engine names the column.
             for (const TEditField &F : std::as_const(FEditFields)) {

@@ -55,7 +55,7 @@ void TZAV3MainForm::PrintLayerSheetExecute(QObject *)
     Request.Filters = {QStringLiteral("PDF-Dokument (*.pdf)")};
     Request.DefaultSuffix = QStringLiteral("pdf");
     Request.ConfirmOverwrite = true;
-    Request.Directory = QDir(QFileInfo(DMBorehole->Filename()).absolutePath())
+    Request.Directory = QDir(SuggestedFolder())
                             .filePath(QStringLiteral("Schichtenverzeichnis %1.pdf").arg(FileNamePart(Borehole->Name())));
     const QString Path = ZavDialogs().GetSaveFileName(this, Request);
     if (Path.isEmpty())
@@ -95,7 +95,7 @@ void TZAV3MainForm::ExportBoreholesExecute(QObject *)
     QString Suggested = ExportKindCaption(Kind).section(u' ', 0, 0);
     if (Only)
         Suggested += u' ' + FileNamePart(Borehole->Name());
-    Request.Directory = QDir(QFileInfo(DMBorehole->Filename()).absolutePath()).filePath(Suggested + QStringLiteral(".csv"));
+    Request.Directory = QDir(SuggestedFolder()).filePath(Suggested + QStringLiteral(".csv"));
     const QString Path = ZavDialogs().GetSaveFileName(this, Request);
     if (Path.isEmpty())
         return;

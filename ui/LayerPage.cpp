@@ -345,6 +345,8 @@ void TLayerPage::ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AList
 
 void TLayerPage::RaiseRefusedWrite(const EDatabaseError &AError) const
 {
+    if (AError.Kind() != EDatabaseError::ekOther)
+        throw AError;
     // The engine names the column it refused.
     for (const TField &F : FFields) {
         const QString Column = QString::fromLatin1(F.Field->Column);
@@ -368,6 +370,10 @@ void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
             try {
                 FActiveLayer->UpdateDB(Borehole->LocID(), &DMBorehole->QyLayers, DMBorehole->S3SchichtTablename());
             } catch (const EDatabaseError &E) {
+                if (E.Kind() == EDatabaseError::ekRowChanged || E.Kind() == EDatabaseError::ekRowDeleted) {
+                    const int RecID = FActiveLayer->RecID();
+                    Form().ResolveStaleWrite(E, Borehole->LocID(), E.Message(), [this, RecID] { ReloadLayers(RecID); });
+                }
                 // Not written: the layer stays active with what was typed.
                 RaiseRefusedWrite(E);
             }
@@ -376,6 +382,28 @@ void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
         UpdateLayerHints();
     }
     FActiveLayer = ALayer;
+}
+
+void TLayerPage::ReloadLayers(int ARecID)
+{
+    TZAV_Profil *Borehole = Form().ActiveBorehole();
+    DropActiveLayer();
+    if (!Borehole)
+        return;
+    Borehole->ReadLayersFromDB(&DMBorehole->QyLayers, &DMBorehole->QySublayers, DMBorehole->S3SchichtTablename());
+    UpdateLayersView();
+    for (int I = 0; I < lvLayers->topLevelItemCount(); ++I) {
+        QTreeWidgetItem *Item = lvLayers->topLevelItem(I);
+        if (TAbstractZAV_Layer *L = LayerOfItem(Item); L && L->RecID() == ARecID) {
+            // Shown as stored, without a write-back of anything.
+            const QSignalBlocker Quiet(lvLayers);
+            FActiveLayer = L;
+            lvLayers->setCurrentItem(Item);
+            lvLayers->scrollToItem(Item);
+            break;
+        }
+    }
+    ActiveLayerToControls();
 }
 
 void TLayerPage::ActiveLayerToControls()
@@ -476,7 +504,7 @@ void TLayerPage::lvLayersSelectItem(QObject *, QTreeWidgetItem *Item, bool Selec
 void TLayerPage::OnSelectionChanged()
 {
     // The old row is written back before the new one is shown.
-    FollowSelection(Form(), lvLayers, FActiveLayer,
+    FollowSelection(Form(), lvLayers, FActiveLayer, [this] { return static_cast<TObject *>(FActiveLayer); },
                     [this](QTreeWidgetItem *AItem) { lvLayersSelectItem(lvLayers, AItem, AItem != nullptr); });
 }
 

@@ -66,6 +66,9 @@ public:
     void UpdateLayersView();
     void ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AListItem, bool CreateSubLayers);
     void SelectLayerLVByRecID(int ARecID);
+    // Reads the borehole's layers again, dropping what was typed, and makes the one of
+    // ARecID active, if it is still there.
+    void ReloadLayers(int ARecID);
     // Checks the borehole's layers as they now stand; shows the hints under the list and
     // marks their rows.
     void UpdateLayerHints();

@@ -65,6 +65,9 @@ const TCommandInfo Commands[] = {
      QKeySequence::New, &F::CreateDatabaseExecute},
     {&F::OpenDatabase, "OpenDatabase", u"Database", u"Öffnen...", u"Öffnet eine bestehende Datenbank", imFolderOpen,
      QKeySequence::Open, &F::OpenDatabaseExecute},
+    {&F::ConnectServer, "ConnectServer", u"Database", u"Mit Server verbinden...",
+     u"Öffnet einen Bohrungskatalog auf einem PostgreSQL-Server", -1, QKeySequence::UnknownKey,
+     &F::ConnectServerExecute},
     {&F::ProgramExit, "ProgramExit", u"", u"Beenden", u"Schließt das Programm", imClose, QKeySequence::Quit,
      &F::ProgramExitExecute},
     {&F::NewBorehole, "NewBorehole", u"Borehole", u"Neue Bohrung", u"", -1, QKeySequence::UnknownKey,
@@ -241,6 +244,7 @@ void TZAV3MainForm::CreateMenusAndToolBar()
     QMenu *Datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     Datei->addAction(CreateDatabase);
     Datei->addAction(OpenDatabase);
+    Datei->addAction(ConnectServer);
     QAction *OpenSample = Datei->addAction(QStringLiteral("Beispielkatalog öffnen..."));
     OpenSample->setObjectName(QStringLiteral("OpenSampleCatalogue"));
     OpenSample->setStatusTip(QStringLiteral("Legt einen kleinen Beispielkatalog an und öffnet ihn"));
@@ -505,6 +509,8 @@ void TZAV3MainForm::ShowError(std::exception_ptr AError)
     QString Text;
     try {
         std::rethrow_exception(AError);
+    } catch (const EZavCommandStopped &) {
+        return; // the user was told already
     } catch (const EZavError &E) {
         Text = E.Message();
     } catch (const std::bad_alloc &) {

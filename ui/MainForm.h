@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ZavError.h"
+
 #include <QMainWindow>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -31,6 +34,15 @@ class TZAVDictionaries;
 class TZavDataSet;
 class TObject;
 class TZavPage;
+class EDatabaseError;
+
+// Ends a command once the user was told why it stopped (and chose what happens next):
+// the window shows no further message for it.
+class EZavCommandStopped : public EZavError
+{
+public:
+    using EZavError::EZavError;
+};
 
 // The one window of the program: a tool bar, a main menu, the page stack PageControl1
 // (pages without tabs) and the search panel at the right edge. It holds the borehole list
@@ -60,6 +72,7 @@ public:
     QAction *SaveBorehole = nullptr;
     QAction *CreateDatabase = nullptr;
     QAction *OpenDatabase = nullptr;
+    QAction *ConnectServer = nullptr;
     QAction *ProgramExit = nullptr;
     QAction *NewBorehole = nullptr;
     QAction *ViewSearchPanel = nullptr;
@@ -111,6 +124,8 @@ public:
     // Database commands and the borehole list (StartPage.cpp).
     void CreateDatabaseExecute(QObject *Sender);
     void OpenDatabaseExecute(QObject *Sender);
+    // "Mit Server verbinden...": asks for the server catalogue and opens it.
+    void ConnectServerExecute(QObject *Sender);
     void NewBoreholeExecute(QObject *Sender);
     void EditBoreholeExecute(QObject *Sender);
     void DuplicateBoreholeExecute(QObject *Sender);
@@ -155,8 +170,26 @@ public:
     void InfoExecute(QObject *Sender);
     // Writes the sample catalogue to a file the user chooses and opens it.
     void OpenSampleCatalogueExecute(QObject *Sender);
-    // Opens APath as "Öffnen..." does after the file dialog (an Access catalogue taken over).
+    // Opens APath as "Öffnen..." does after the file dialog (an Access catalogue taken over);
+    // a postgresql:// address opens that server catalogue.
     void OpenCatalogueFile(const QString &APath);
+    // Opens the catalogue on a server at AAddress with APassword (empty: libpq's own
+    // ways); asks for the password again while the server refuses the login.
+    void OpenServerCatalogue(const QString &AAddress, const QString &APassword);
+
+    // A write-back refused because another user changed or deleted the row since it was
+    // read (EDatabaseError ekRowChanged, ekRowDeleted) in the borehole ALocID: says so
+    // (AChangedHeading for a changed row) and, as the user chooses, runs AReload (read the
+    // stored rows again, dropping what was typed) or keeps the typed values. A borehole
+    // deleted meanwhile rebuilds the list and shows the start page. Ends the command
+    // (EZavCommandStopped) in every case.
+    [[noreturn]] void ResolveStaleWrite(const EDatabaseError &AError, int ALocID, const QString &AChangedHeading,
+                                        const std::function<void()> &AReload);
+    // Whether the catalogue still holds a master row of ALocID.
+    bool BoreholeStillStored(int ALocID);
+    // Reads the borehole list again and selects the borehole ALocID (the details page, when
+    // shown, shows its stored values); false when it is gone.
+    bool ReloadBorehole(int ALocID);
 
     // Runs AWork and shows any error it raises in a message box: every command handler
     // and event of the window runs inside it, so no error reaches the event loop. False
@@ -199,8 +232,12 @@ private:
     void DropLostCatalogue();
     TZavPage *Page(int AIndex) const;
     // Connects to APath; on success opens the master query (the list follows). On
-    // failure resets title and list and says why.
+    // failure resets title and list and says why; a server login refused is left to the
+    // caller, who asks for the password.
     bool ConnectAndOpen(const QString &APath);
+    // The folder to suggest for files written from the catalogue: a file catalogue's own,
+    // the home folder for a server catalogue.
+    QString SuggestedFolder() const;
     // Closes the open catalogue with its list (the start page is shown).
     void CloseCatalogue();
     // Takes the Access catalogue ASource over into a new catalogue the user places, with

@@ -178,6 +178,13 @@ void TRecordPage::SetActiveRecord(TObject *ARecord)
                 try {
                     WriteRecord(FActive, Borehole->LocID());
                 } catch (const EDatabaseError &E) {
+                    if (E.Kind() == EDatabaseError::ekRowChanged || E.Kind() == EDatabaseError::ekRowDeleted) {
+                        const int RecID = RecordID(FActive);
+                        Form().ResolveStaleWrite(E, Borehole->LocID(), E.Message(),
+                                                 [this, RecID] { ReloadRecords(RecID); });
+                    }
+                    if (E.Kind() != EDatabaseError::ekOther)
+                        throw;
                     // Not written: the record stays active with what was typed. The
                     // engine names the column it refused.
                     for (const TField &F : std::as_const(FFields)) {
@@ -197,6 +204,28 @@ void TRecordPage::SetActiveRecord(TObject *ARecord)
         }
     }
     FActive = ARecord;
+}
+
+void TRecordPage::ReloadRecords(int ARecID)
+{
+    TZAV_Profil *Borehole = Form().ActiveBorehole();
+    DropActiveRecord();
+    if (Borehole) {
+        ReadRecords(Borehole);
+        UpdateView();
+        for (int I = 0; I < List->topLevelItemCount(); ++I) {
+            QTreeWidgetItem *Item = List->topLevelItem(I);
+            if (TObject *Record = ObjectOfRow(Item); Record && RecordID(Record) == ARecID) {
+                // Shown as stored, without a write-back of anything.
+                const QSignalBlocker Quiet(List);
+                FActive = Record;
+                List->setCurrentItem(Item);
+                List->scrollToItem(Item);
+                break;
+            }
+        }
+    }
+    ActiveRecordToControls();
 }
 
 void TRecordPage::ActiveRecordToControls()
@@ -232,7 +261,7 @@ void TRecordPage::SelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)
 void TRecordPage::OnSelectionChanged()
 {
     // The old row is written back before the new one is shown.
-    FollowSelection(Form(), List, FActive,
+    FollowSelection(Form(), List, FActive, [this] { return FActive; },
                     [this](QTreeWidgetItem *AItem) { SelectItem(List, AItem, AItem != nullptr); });
 }
 

@@ -38,6 +38,9 @@ public:
     // Writes the record being edited back (when it changes) and makes ARecord active. An
     // error of the write leaves the old record active, with the typed values.
     void SetActiveRecord(TObject *ARecord);
+    // Reads the borehole's records again, dropping what was typed, and makes the one of
+    // ARecID active, if it is still there.
+    void ReloadRecords(int ARecID);
     void ActiveRecordToControls();
     // False without active record.
     bool ControlsToActiveRecord();
@@ -73,6 +76,7 @@ protected:
     virtual void WriteRecord(TObject *ARecord, int ALocID) = 0;
     virtual int AddRecordRow(int ALocID, const QString &APrj_ID) = 0;
     virtual void DeleteRecordRow(int ALocID, const TObject *ARecord) = 0;
+    virtual int RecordID(const TObject *ARecord) const = 0;
     // What the checks find in the page's records of ABorehole.
     virtual TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const = 0;
 

@@ -83,3 +83,8 @@ void TSamplePage::DeleteRecordRow(int ALocID, const TObject *ARecord)
 {
     DMBorehole->DeleteSample(ALocID, static_cast<const TZAV_Sample *>(ARecord)->RecID());
 }
+
+int TSamplePage::RecordID(const TObject *ARecord) const
+{
+    return static_cast<const TZAV_Sample *>(ARecord)->RecID();
+}

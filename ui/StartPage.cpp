@@ -7,6 +7,7 @@
 #include "DetailsPage.h"
 #include "MainForm.h"
 #include "NumberFormat.h"
+#include "ServerConnectDialog.h"
 #include "ZAVDictionaries.h"
 #include "ZAV_Profil.h"
 #include "ZavAccessFile.h"
@@ -21,9 +22,24 @@
 #include <QLocale>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
+
+// A server address without the password it may hold (in the user part or as a parameter).
+QString StripPassword(const QString &AAddress)
+{
+    QUrl Url(AAddress);
+    Url.setPassword(QString());
+    QUrlQuery Query(Url);
+    if (Query.hasQueryItem(QStringLiteral("password"))) {
+        Query.removeAllQueryItems(QStringLiteral("password"));
+        Url.setQuery(Query);
+    }
+    return Url.toString();
+}
 
 // The clear text of ACode in the dictionary of kind AKind, found exactly (no grade
 // digit); the code itself without such an entry, dictionary or set.
@@ -60,6 +76,14 @@ TZavDialogs::TFileRequest CatalogueSaveRequest(const QString &ACaption, const QS
     Request.ConfirmOverwrite = true;
     Request.Directory = ADirectory;
     return Request;
+}
+
+// A catalogue's address as the user may see it: a server's never with a password.
+QString ShownAddress(const QString &APath)
+{
+    if (!TZavServerAddress::IsServerAddress(APath))
+        return QDir::toNativeSeparators(APath);
+    return StripPassword(APath);
 }
 
 // Suspends a widget's redrawing while it lives, also when an error ends the work early.
@@ -144,8 +168,10 @@ void TZAV3MainForm::CreateDatabaseExecute(QObject *)
         ZavDialogs().GetSaveFileName(this, CatalogueSaveRequest(QStringLiteral("Neuen Bohrungskatalog anlegen"), QString()));
     if (Path.isEmpty())
         return;
-    // Replacing the catalogue that is open: its connection goes first.
-    if (DatabaseOpen() && QFileInfo(DMBorehole->Filename()).absoluteFilePath() == QFileInfo(Path).absoluteFilePath())
+    // Replacing the catalogue that is open: its connection goes first. A server catalogue
+    // is no file that could be replaced.
+    if (DatabaseOpen() && !DMBorehole->IsServer()
+        && QFileInfo(DMBorehole->Filename()).absoluteFilePath() == QFileInfo(Path).absoluteFilePath())
         CloseCatalogue();
     // All or nothing: a failed write raises with its reason and leaves any old file.
     WriteDatabaseTemplate(Path, BuiltinDatabaseTemplate());
@@ -163,9 +189,48 @@ void TZAV3MainForm::OpenDatabaseExecute(QObject *)
         OpenCatalogueFile(Path);
 }
 
+void TZAV3MainForm::ConnectServerExecute(QObject *)
+{
+    // The shown page's edits belong to the catalogue open now.
+    LeaveToStartPage();
+    TServerConnectDialog Dialog(this);
+    if (ZavDialogs().ExecDialog(&Dialog) != QDialog::Accepted)
+        return;
+    Dialog.Remember();
+    OpenServerCatalogue(Dialog.Address(), Dialog.Password());
+}
+
+void TZAV3MainForm::OpenServerCatalogue(const QString &AAddress, const QString &APassword)
+{
+    LeaveToStartPage();
+    QString Address = AAddress;
+    QString Password = APassword;
+    for (;;) {
+        DMBorehole->ConnBorehole.SetPassword(Password);
+        if (ConnectAndOpen(Address)) {
+            SelectBoreholeRow(0);
+            DatsetToActiveBorehole();
+            return;
+        }
+        if (DMBorehole->ConnectErrorKind() != EDatabaseError::ekLoginFailed)
+            return;
+        // The password asked for replaces one the address held.
+        Address = StripPassword(Address);
+        Password.clear();
+        if (!ZavDialogs().PasswordQuery(
+                this, QStringLiteral("Anmeldung am Server"),
+                DMBorehole->ConnectError() + QStringLiteral("\n\nPasswort:"), Password))
+            return;
+    }
+}
+
 void TZAV3MainForm::OpenCatalogueFile(const QString &APath)
 {
     LeaveToStartPage();
+    if (TZavServerAddress::IsServerAddress(APath)) {
+        OpenServerCatalogue(APath, QString());
+        return;
+    }
     QString Path = APath;
     // Access files cannot be written here: the catalogue is taken over into a new one.
     if (TZavAccessFile::IsAccessFile(Path)) {
@@ -245,8 +310,10 @@ bool TZAV3MainForm::ConnectAndOpen(const QString &APath)
         return true;
     }
     ConnectionStateToGUI();
+    if (DMBorehole->ConnectErrorKind() == EDatabaseError::ekLoginFailed && TZavServerAddress::IsServerAddress(APath))
+        return false;
     ZavDialogs().MessageDlg(this, TZavDialogs::mkError, QStringLiteral("Bohrungskatalog kann nicht geöffnet werden"),
-                            QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(APath), DMBorehole->ConnectError()),
+                            QStringLiteral("%1\n\n%2").arg(ShownAddress(APath), DMBorehole->ConnectError()),
                             TZavDialogs::mbOK);
     return false;
 }
@@ -346,6 +413,13 @@ void TZAV3MainForm::SelectBoreholeRow(int ARow)
         Item->setSelected(true);
         List->scrollToItem(Item);
     }
+}
+
+QString TZAV3MainForm::SuggestedFolder() const
+{
+    if (!DMBorehole || DMBorehole->Filename().isEmpty() || DMBorehole->IsServer())
+        return QDir::homePath();
+    return QFileInfo(DMBorehole->Filename()).absolutePath();
 }
 
 TZAV_Profil *TZAV3MainForm::BoreholeToWorkOn()

@@ -100,3 +100,8 @@ void TWaterlevelPage::DeleteRecordRow(int ALocID, const TObject *ARecord)
 {
     DMBorehole->DeleteWaterlevel(ALocID, static_cast<const TZAV_Groundwater *>(ARecord)->RecID());
 }
+
+int TWaterlevelPage::RecordID(const TObject *ARecord) const
+{
+    return static_cast<const TZAV_Groundwater *>(ARecord)->RecID();
+}

@@ -31,5 +31,6 @@ protected:
     void WriteRecord(TObject *ARecord, int ALocID) override;
     int AddRecordRow(int ALocID, const QString &APrj_ID) override;
     void DeleteRecordRow(int ALocID, const TObject *ARecord) override;
+    int RecordID(const TObject *ARecord) const override;
     TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const override { return ZAV_CheckWaterlevels(ABorehole); }
 };

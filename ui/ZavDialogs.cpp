@@ -105,6 +105,15 @@ public:
             AValue = Text;
         return Ok;
     }
+
+    bool PasswordQuery(QWidget *AParent, const QString &ACaption, const QString &APrompt, QString &AValue) override
+    {
+        bool Ok = false;
+        const QString Text = QInputDialog::getText(AParent, ACaption, APrompt, QLineEdit::Password, AValue, &Ok);
+        if (Ok)
+            AValue = Text;
+        return Ok;
+    }
 };
 
 std::unique_ptr<TZavDialogs> &Current()

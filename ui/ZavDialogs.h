@@ -40,6 +40,8 @@ public:
     // A one-line input with caption, prompt and preset text; true when confirmed, AValue
     // then holding the text.
     virtual bool InputQuery(QWidget *AParent, const QString &ACaption, const QString &APrompt, QString &AValue) = 0;
+    // The same for a password: what is typed is not shown.
+    virtual bool PasswordQuery(QWidget *AParent, const QString &ACaption, const QString &APrompt, QString &AValue) = 0;
     // Shows a dialog of ours modally; yields its result (QDialog::Accepted or Rejected).
     virtual int ExecDialog(QDialog *ADialog) = 0;
 

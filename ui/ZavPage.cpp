@@ -64,7 +64,7 @@ TObject *ObjectOfRow(const QTreeWidgetItem *AItem)
 }
 
 void FollowSelection(TZAV3MainForm &AForm, QTreeWidget *AList, const TObject *AActive,
-                     const std::function<void(QTreeWidgetItem *)> &ASelect)
+                     const std::function<TObject *()> &AActiveNow, const std::function<void(QTreeWidgetItem *)> &ASelect)
 {
     const QList<QTreeWidgetItem *> Selected = AList->selectedItems();
     QTreeWidgetItem *Item = Selected.isEmpty() ? nullptr : Selected.constFirst();
@@ -74,7 +74,8 @@ void FollowSelection(TZAV3MainForm &AForm, QTreeWidget *AList, const TObject *AA
         return;
     const QSignalBlocker Blocker(AList);
     AList->clearSelection();
-    if (QTreeWidgetItem *Old = AForm.FindDataObject(AList, AActive)) {
+    // The records may have been read anew meanwhile: AActive may be gone.
+    if (QTreeWidgetItem *Old = AForm.FindDataObject(AList, AActiveNow())) {
         AList->setCurrentItem(Old);
         Old->setSelected(true);
     }

@@ -55,10 +55,11 @@ TObject *ObjectOfRow(const QTreeWidgetItem *AItem);
 
 // The selection of a list that edits one record at a time: runs ASelect with the row now
 // selected (null for none), unless that row carries AActive already. When ASelect fails
-// (the old record's write was refused, and the error shown) the row of the still active
-// record is selected again, without selection events.
+// (the old record's write was refused, and the error shown) the row of the record active
+// then (AActiveNow: the old one, or one read anew) is selected again, without selection
+// events.
 void FollowSelection(TZAV3MainForm &AForm, QTreeWidget *AList, const TObject *AActive,
-                     const std::function<void(QTreeWidgetItem *)> &ASelect);
+                     const std::function<TObject *()> &AActiveNow, const std::function<void(QTreeWidgetItem *)> &ASelect);
 
 // Whether AEvent is the Delete key pressed in AList.
 bool IsDeleteKeyIn(const QTreeWidget *AList, const QObject *AWatched, const QEvent *AEvent);

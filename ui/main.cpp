@@ -14,12 +14,16 @@ namespace {
 
 const char HelpText[] =
     "Aufruf: zavrex [DATEI]\n"
+    "       zavrex postgresql://BENUTZER@SERVER/DATENBANK\n"
     "\n"
     "Zavrex, Editor für geologische Bohrungsdaten (Stammdaten, Schichten nach SEP 3,\n"
     "Wasserstände, Proben).\n"
     "\n"
     "  DATEI        diesen Bohrungskatalog beim Start öffnen (.sqlite; ein Access-Katalog\n"
     "               .accdb/.mdb wird in einen neuen Katalog übernommen)\n"
+    "  postgresql://...\n"
+    "               den Bohrungskatalog auf diesem PostgreSQL-Server öffnen; nach dem\n"
+    "               Passwort wird gefragt, wenn der Server eines verlangt (~/.pgpass gilt)\n"
     "  --help       diese Hilfe anzeigen\n"
     "  --version    die Version anzeigen\n";
 
@@ -65,7 +69,8 @@ int main(int argc, char **argv)
     {
         TZAV3MainForm MainForm;
         MainForm.show();
-        // A catalogue given at start opens as "Öffnen..." would open it.
+        // A catalogue given at start opens as "Öffnen..." or "Mit Server verbinden..."
+        // would open it.
         if (!Files.isEmpty())
             MainForm.Guarded([&] { MainForm.OpenCatalogueFile(Files.first()); });
         Result = App.exec();

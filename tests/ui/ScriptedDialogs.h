@@ -18,7 +18,7 @@ class TScriptedDialogs : public TZavDialogs
 public:
     struct TShown
     {
-        QString Kind; // "save", "open", "message", "input"
+        QString Kind; // "save", "open", "message", "input", "password", "dialog", "progress"
         TMsgKind MsgKind = mkInformation;
         QString Heading;
         QString Text;
@@ -31,6 +31,7 @@ public:
     QStringList FilePaths;
     QList<TButton> Buttons;
     QStringList Inputs;
+    QStringList Passwords;
     // Everything shown, in order.
     QList<TShown> Shown;
 
@@ -55,6 +56,15 @@ public:
         if (Inputs.isEmpty())
             return false;
         AValue = Inputs.takeFirst();
+        return true;
+    }
+
+    bool PasswordQuery(QWidget *, const QString &ACaption, const QString &APrompt, QString &AValue) override
+    {
+        Shown.append({QStringLiteral("password"), mkInformation, ACaption, APrompt, mbNone, {}, AValue});
+        if (Passwords.isEmpty())
+            return false;
+        AValue = Passwords.takeFirst();
         return true;
     }
 

@@ -102,7 +102,7 @@ class TWindowTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+protected slots:
     void init()
     {
         // Never the user's own data folder: the kept dictionary set lives there.

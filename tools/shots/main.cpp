@@ -50,6 +50,7 @@ public:
         return mbOK;
     }
     bool InputQuery(QWidget *, const QString &, const QString &, QString &) override { return false; }
+    bool PasswordQuery(QWidget *, const QString &, const QString &, QString &) override { return false; }
     int ExecDialog(QDialog *) override { return 0; }
     std::unique_ptr<TProgress> BeginProgress(QWidget *, const QString &) override { return nullptr; }
 

@@ -1,0 +1,525 @@
+// The window on a catalogue that others write at the same time (a second client on the
+// same file or server database): a write-back of the details page, a layer, a water level
+// or a sample whose row another user changed or deleted is refused with a message and the
+// offer to reload, a lost server connection keeps what was typed, and "Mit Server
+// verbinden..." opens a server catalogue. Runs on both engines.
+
+#include "DMBorehole.h"
+#include "DetailsPage.h"
+#include "EngineTable.h"
+#include "LayerPage.h"
+#include "LocaleGuard.h"
+#include "SamplePage.h"
+#include "ServerConnectDialog.h"
+#include "StartPage.h"
+#include "WaterlevelPage.h"
+#include "WindowTestUtil.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A record page of the window: its show command, the table, the field typed into and the
+// word its messages use.
+struct TPageKind
+{
+    const char *Show;
+    int Page;
+    QString Table;
+    QString Column;
+    QString Field; // object name of the edit
+    QString Word;
+};
+
+const TPageKind PageKinds[] = {
+    {"ShowLayers", TZAV3MainForm::piLayers, u"S3SCHDAT"_s, u"PETRO"_s, u"edtLayerPetro"_s, u"Die Schicht"_s},
+    {"ShowWaterlevels", TZAV3MainForm::piWaterlevels, u"S3GRUNDW"_s, u"GWS"_s, u"edtWLGWS"_s, u"Der Wasserstand"_s},
+    {"ShowSamples", TZAV3MainForm::piSamples, u"S3PROBEN"_s, u"INVNAME"_s, u"edtSampleName"_s, u"Die Probe"_s},
+};
+
+// The value another user writes into the column, as SQL and as the field then shows it.
+QString OtherValueSql(const TPageKind &AKind)
+{
+    return AKind.Column == u"GWS" ? u"7.25"_s : u"'Fremd'"_s;
+}
+QString OtherValueShown(const TPageKind &AKind)
+{
+    return AKind.Column == u"GWS" ? u"7,25"_s : u"Fremd"_s;
+}
+
+} // namespace
+
+class TestSharedCatalogue : public TWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { AddEngineRows(); }
+    void init();
+    void cleanup();
+
+    void changedBoreholeOffersReload_data();
+    void changedBoreholeOffersReload();
+    void deletedBoreholeRebuildsTheList();
+    void ownEditsAreNeverStale();
+    void changedRecordOffersReload_data();
+    void changedRecordOffersReload();
+    void deletedRecordIsReported_data();
+    void deletedRecordIsReported();
+    void lostConnectionKeepsTheTypedValues_data();
+    void lostConnectionKeepsTheTypedValues();
+    void connectDialogOpensAServerCatalogue();
+    void passwordIsAskedWhenTheServerWantsOne();
+    void connectDialogLooksRight();
+
+private:
+    // The catalogue with two boreholes ("Erste" LOCID 1, "Zweite" LOCID 2), the first with
+    // a layer, a water level and a sample, opened in the window.
+    void OpenSeeded();
+    // Shows the page of AKind for the first borehole and types AText into its field.
+    QLineEdit *TypeInto(const TPageKind &AKind, const QString &AText);
+    QString StoredValue(const TPageKind &AKind);
+    QString StoredName(int ALocID);
+    TDetailsPage *Details() const { return FForm->TabSheetBHDetails; }
+    int PageShown() const { return FForm->PageControl1->currentIndex(); }
+
+    std::unique_ptr<TTestCatalogue> FCatalogue;
+};
+
+void TestSharedCatalogue::init()
+{
+    ENGINE_INIT();
+    TWindowTest::init();
+    // Remembered server settings go to the test folder, never the user's.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FDir->path());
+    FCatalogue = std::make_unique<TTestCatalogue>();
+}
+
+void TestSharedCatalogue::cleanup()
+{
+    TWindowTest::cleanup();
+    FCatalogue.reset();
+}
+
+void TestSharedCatalogue::OpenSeeded()
+{
+    {
+        TDMBorehole Other;
+        QVERIFY2(Other.ConnectToDatabase(FCatalogue->Address()), qPrintable(Other.ConnectError()));
+        QCOMPARE(Other.AddBorehole(), 1);
+        QCOMPARE(Other.AddBorehole(), 2);
+        Other.AddLayer(1, u"ZAVGEN"_s);
+        Other.AddWaterlevel(1, u"ZAVGEN"_s);
+        Other.AddSample(1, u"ZAVGEN"_s);
+        Other.ConnBorehole.ExecRaw(u"UPDATE S3STAMM SET ANAME='Erste' WHERE LOCID=1"_s);
+        Other.ConnBorehole.ExecRaw(u"UPDATE S3STAMM SET ANAME='Zweite' WHERE LOCID=2"_s);
+    }
+    FForm->OpenCatalogueFile(FCatalogue->Address());
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
+}
+
+QLineEdit *TestSharedCatalogue::TypeInto(const TPageKind &AKind, const QString &AText)
+{
+    CommandOf(*FForm, AKind.Show)->trigger();
+    auto *Edit = FForm->findChild<QLineEdit *>(AKind.Field);
+    if (PageShown() != AKind.Page || !Edit || !Edit->isEnabled())
+        qWarning("the page of %s shows no record to edit", AKind.Show);
+    Edit->setText(AText);
+    return Edit;
+}
+
+QString TestSharedCatalogue::StoredValue(const TPageKind &AKind)
+{
+    TZavConnection Conn;
+    Conn.SetConnectionString(FCatalogue->ConnectionString());
+    Conn.Open();
+    TZavQuery Q(Conn);
+    Q.SetSQL(u"SELECT %1 FROM %2 WHERE LOCID=1"_s.arg(AKind.Column, AKind.Table));
+    Q.Open();
+    return Q.RecordCount() == 0 ? u"<keine Zeile>"_s : Q.Fields(0).AsString();
+}
+
+QString TestSharedCatalogue::StoredName(int ALocID)
+{
+    TZavConnection Conn;
+    Conn.SetConnectionString(FCatalogue->ConnectionString());
+    Conn.Open();
+    TZavQuery Q(Conn);
+    Q.SetSQL(u"SELECT ANAME FROM S3STAMM WHERE LOCID=%1"_s.arg(ALocID));
+    Q.Open();
+    return Q.RecordCount() == 0 ? u"<keine Zeile>"_s : Q.Fields(0).AsString();
+}
+
+void TestSharedCatalogue::changedBoreholeOffersReload_data()
+{
+    QTest::addColumn<bool>("reload");
+    QTest::newRow("reload: the stored values") << true;
+    QTest::newRow("no: the typed values stay") << false;
+}
+
+void TestSharedCatalogue::changedBoreholeOffersReload()
+{
+    QFETCH(bool, reload);
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    OpenSeeded();
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piDetails));
+    Details()->edtName->setText(u"Meins"_s);
+    Details()->edtXCoord->setText(u"12,5"_s);
+    FCatalogue->Exec({u"UPDATE S3STAMM SET ANAME='Deren' WHERE LOCID=1"_s});
+
+    FDialogs->Buttons = {reload ? TZavDialogs::mbYes : TZavDialogs::mbNo};
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    const auto &Asked = FDialogs->Shown.last();
+    QCOMPARE(Asked.Heading, u"Die Bohrung wurde inzwischen von einem anderen Benutzer geändert"_s);
+    QCOMPARE(Asked.Buttons, TZavDialogs::mbYes | TZavDialogs::mbNo);
+    // The other user's edit is kept; the page stays.
+    QCOMPARE(StoredName(1), u"Deren"_s);
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piDetails));
+    QCOMPARE(Details()->edtName->text(), reload ? u"Deren"_s : u"Meins"_s);
+    QCOMPARE(Details()->edtXCoord->text(), reload ? QString() : u"12,5"_s);
+
+    // Kept, the typed values are refused again; reloaded, the next edit is written.
+    FDialogs->Shown.clear();
+    if (!reload) {
+        FDialogs->Buttons = {TZavDialogs::mbYes};
+        FForm->BtnBack->click();
+        QCOMPARE(FDialogs->Messages().size(), 1);
+        QCOMPARE(Details()->edtName->text(), u"Deren"_s);
+        FDialogs->Shown.clear();
+    }
+    Details()->edtName->setText(u"Meins 2"_s);
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+    QCOMPARE(StoredName(1), u"Meins 2"_s);
+    QVERIFY(!FForm->TabSheetStart->lvBoreholes->findItems(u"Meins 2"_s, Qt::MatchExactly, TStartPage::colName).isEmpty());
+}
+
+void TestSharedCatalogue::deletedBoreholeRebuildsTheList()
+{
+    OpenSeeded();
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    Details()->edtName->setText(u"Meins"_s);
+    {
+        TDMBorehole Other;
+        QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
+        QVERIFY(Other.DeleteBorehole(1, true));
+    }
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages(),
+             QStringList{u"Die Bohrung wurde inzwischen von einem anderen Benutzer gelöscht | Die Liste der Bohrungen wird "
+                         "neu gelesen."_s});
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+    QCOMPARE(ListRowTexts(FForm->TabSheetStart->lvBoreholes).size(), 1);
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItem(0)->text(TStartPage::colName), u"Zweite"_s);
+    QCOMPARE(StoredName(1), u"<keine Zeile>"_s);
+    // Nothing was brought back to life.
+    QCOMPARE(StoredName(2), u"Zweite"_s);
+}
+
+void TestSharedCatalogue::ownEditsAreNeverStale()
+{
+    // The window writes the same master row and layer again and again without reading
+    // the list anew: no other user, no question.
+    OpenSeeded();
+    for (int N = 1; N <= 3; ++N) {
+        CommandOf(*FForm, "EditBorehole")->trigger();
+        Details()->edtName->setText(u"Name %1"_s.arg(N));
+        FForm->BtnBack->click();
+        TypeInto(PageKinds[0], u"mS%1"_s.arg(N));
+        FForm->BtnBack->click();
+        QCOMPARE(FDialogs->Messages(), QStringList());
+        QCOMPARE(StoredName(1), u"Name %1"_s.arg(N));
+        QCOMPARE(StoredValue(PageKinds[0]), u"mS%1"_s.arg(N));
+    }
+}
+
+void TestSharedCatalogue::changedRecordOffersReload_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("reload");
+    for (int I = 0; I < int(std::size(PageKinds)); ++I) {
+        QTest::addRow("%s, reload", qPrintable(PageKinds[I].Word)) << I << true;
+        QTest::addRow("%s, keep typed", qPrintable(PageKinds[I].Word)) << I << false;
+    }
+}
+
+void TestSharedCatalogue::changedRecordOffersReload()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, reload);
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    const TPageKind &Kind = PageKinds[kind];
+    OpenSeeded();
+    QLineEdit *Edit = TypeInto(Kind, u"3"_s);
+    FCatalogue->Exec({u"UPDATE %1 SET %2=%3 WHERE LOCID=1"_s.arg(Kind.Table, Kind.Column, OtherValueSql(Kind))});
+    const QString Theirs = StoredValue(Kind);
+
+    FDialogs->Buttons = {reload ? TZavDialogs::mbYes : TZavDialogs::mbNo};
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    QCOMPARE(FDialogs->Shown.last().Heading, Kind.Word + u" wurde inzwischen von einem anderen Benutzer geändert"_s);
+    QCOMPARE(FDialogs->Shown.last().Buttons, TZavDialogs::mbYes | TZavDialogs::mbNo);
+    QCOMPARE(StoredValue(Kind), Theirs);
+    QCOMPARE(PageShown(), Kind.Page);
+    QVERIFY(Edit->isEnabled());
+    QCOMPARE(Edit->text(), reload ? OtherValueShown(Kind) : u"3"_s);
+
+    // Reloaded (now or when asked again), the record writes what is typed next.
+    FDialogs->Shown.clear();
+    if (!reload) {
+        FDialogs->Buttons = {TZavDialogs::mbYes};
+        FForm->BtnBack->click();
+        QCOMPARE(FDialogs->Messages().size(), 1);
+        QCOMPARE(Edit->text(), OtherValueShown(Kind));
+        FDialogs->Shown.clear();
+    }
+    Edit->setText(u"4"_s);
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+    QCOMPARE(StoredValue(Kind), u"4"_s);
+}
+
+void TestSharedCatalogue::deletedRecordIsReported_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("wholeBorehole");
+    for (int I = 0; I < int(std::size(PageKinds)); ++I) {
+        QTest::addRow("%s deleted", qPrintable(PageKinds[I].Word)) << I << false;
+        QTest::addRow("%s, the borehole deleted", qPrintable(PageKinds[I].Word)) << I << true;
+    }
+}
+
+void TestSharedCatalogue::deletedRecordIsReported()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, wholeBorehole);
+    const TPageKind &Kind = PageKinds[kind];
+    OpenSeeded();
+    TypeInto(Kind, u"3"_s);
+    if (wholeBorehole) {
+        TDMBorehole Other;
+        QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
+        QVERIFY(Other.DeleteBorehole(1, true));
+    } else {
+        FCatalogue->Exec({u"DELETE FROM %1 WHERE LOCID=1"_s.arg(Kind.Table)});
+    }
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    if (wholeBorehole) {
+        QCOMPARE(FDialogs->Shown.last().Heading, u"Die Bohrung wurde inzwischen von einem anderen Benutzer gelöscht"_s);
+        QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+        QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 1);
+    } else {
+        QCOMPARE(FDialogs->Shown.last().Heading, Kind.Word + u" wurde inzwischen von einem anderen Benutzer gelöscht"_s);
+        // The rows were read again: the record is gone from the page, which stays.
+        QCOMPARE(PageShown(), Kind.Page);
+        auto *List = FForm->PageControl1->widget(Kind.Page)->findChild<QTreeWidget *>();
+        QCOMPARE(List->topLevelItemCount(), 0);
+        QVERIFY(!FForm->findChild<QLineEdit *>(Kind.Field)->isEnabled());
+        // Nothing left to write: the page is left without a word.
+        FDialogs->Shown.clear();
+        FForm->BtnBack->click();
+        QCOMPARE(FDialogs->Messages(), QStringList());
+        QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+    }
+    QCOMPARE(StoredValue(Kind), u"<keine Zeile>"_s);
+}
+
+void TestSharedCatalogue::lostConnectionKeepsTheTypedValues_data()
+{
+    QTest::addColumn<int>("kind"); // -1: the details page
+    QTest::newRow("Bohrungsdetails") << -1;
+    for (int I = 0; I < int(std::size(PageKinds)); ++I)
+        QTest::newRow(qPrintable(PageKinds[I].Word)) << I;
+}
+
+void TestSharedCatalogue::lostConnectionKeepsTheTypedValues()
+{
+    ENGINE_ONLY(TZavEngine::PostgreSQL, "a server connection that breaks");
+    QFETCH(int, kind);
+    OpenSeeded();
+    const QString Title = FForm->windowTitle();
+    QLineEdit *Edit = nullptr;
+    int Page = TZAV3MainForm::piDetails;
+    if (kind < 0) {
+        CommandOf(*FForm, "EditBorehole")->trigger();
+        Edit = Details()->edtName;
+        Edit->setText(u"4"_s);
+    } else {
+        Edit = TypeInto(PageKinds[kind], u"4"_s);
+        Page = PageKinds[kind].Page;
+    }
+    // The window's own backend ends, as at a server restart.
+    FCatalogue->Exec({u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name='Zavrex' "
+                      "AND datname=current_database() AND pid <> pg_backend_pid()"_s});
+
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    const QString Message = FDialogs->Shown.last().Heading;
+    QVERIFY2(Message.contains(u"Verbindung zum Server"_s) && Message.contains(u"abgebrochen"_s), qPrintable(Message));
+    QCOMPARE(PageShown(), Page);
+    QCOMPARE(Edit->text(), u"4"_s);
+    QCOMPARE(FForm->windowTitle(), Title);
+    for (const char *Command : {"EditBorehole", "ShowLayers", "NewBorehole", "ExportBoreholes"})
+        QVERIFY2(CommandOf(*FForm, Command)->isEnabled(), Command);
+
+    // The next command connects anew and writes what was typed.
+    FDialogs->Shown.clear();
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+    if (kind < 0)
+        QCOMPARE(StoredName(1), u"4"_s);
+    else
+        QCOMPARE(StoredValue(PageKinds[kind]), u"4"_s);
+}
+
+void TestSharedCatalogue::connectDialogOpensAServerCatalogue()
+{
+    ENGINE_ONLY(TZavEngine::PostgreSQL, "a catalogue on a server");
+    OpenSeeded();
+    FForm->OpenCatalogueFile(MakeCatalogue(FDir->path()));
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 0);
+    const TZavServerAddress Server = TZavServerAddress::Parse(FCatalogue->Address());
+
+    FDialogs->OnDialog = [&](QDialog *ADialog) {
+        auto *D = qobject_cast<TServerConnectDialog *>(ADialog);
+        if (!D)
+            return int(QDialog::Rejected);
+        D->edServerHost->setText(Server.Host);
+        D->edServerPort->setValue(Server.Port);
+        D->edServerDatabase->setText(Server.Database);
+        D->edServerUser->setText(Server.User);
+        D->edServerPassword->setText(u"geheim-123"_s);
+        return int(QDialog::Accepted);
+    };
+    CommandOf(*FForm, "ConnectServer")->trigger();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(FDialogs->Shown.last().Heading, u"Mit Server verbinden"_s);
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
+    QVERIFY(DMBorehole->IsServer());
+    QCOMPARE(FForm->windowTitle(), u"Zavrex - "_s + Server.Display());
+    QVERIFY(!FForm->windowTitle().contains(u"geheim"_s));
+
+    // Remembered for the next time, but never the password.
+    QStringList Offered;
+    FDialogs->OnDialog = [&](QDialog *ADialog) {
+        auto *D = qobject_cast<TServerConnectDialog *>(ADialog);
+        Offered = {D->edServerHost->text(), QString::number(D->edServerPort->value()), D->edServerDatabase->text(),
+                   D->edServerUser->text(), D->edServerPassword->text()};
+        return int(QDialog::Rejected);
+    };
+    CommandOf(*FForm, "ConnectServer")->trigger();
+    QCOMPARE(Offered, QStringList({Server.Host, QString::number(Server.Port), Server.Database, Server.User, QString()}));
+    // Cancelled, the open catalogue stays.
+    QCOMPARE(FForm->windowTitle(), u"Zavrex - "_s + Server.Display());
+    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, u"Zavrex"_s, u"Zavrex"_s);
+    QFile Stored(Settings.fileName());
+    QVERIFY(Stored.open(QIODevice::ReadOnly));
+    QVERIFY(!Stored.readAll().contains("geheim"));
+
+    // Files suggested from a server catalogue go to the home folder.
+    FDialogs->OnDialog = [](QDialog *) { return int(QDialog::Accepted); };
+    FDialogs->FilePaths = {QString()};
+    CommandOf(*FForm, "ExportBoreholes")->trigger();
+    QCOMPARE(FDialogs->Shown.last().Kind, u"save"_s);
+    QCOMPARE(QFileInfo(FDialogs->Shown.last().Request.Directory).absolutePath(), QDir::homePath());
+    // "Neu" is for files: the server catalogue stays open when a file is made.
+    const QString NewFile = QDir(FDir->path()).filePath(u"neu.sqlite"_s);
+    FDialogs->FilePaths = {NewFile};
+    CommandOf(*FForm, "CreateDatabase")->trigger();
+    QCOMPARE(FForm->windowTitle(), u"Zavrex - "_s + NewFile);
+    QVERIFY(!DMBorehole->IsServer());
+}
+
+void TestSharedCatalogue::passwordIsAskedWhenTheServerWantsOne()
+{
+    ENGINE_ONLY(TZavEngine::PostgreSQL, "a server asking for a password");
+    OpenSeeded();
+    // The test server checks passwords for this one role only.
+    ExecOn(TestServerAddress(),
+           {u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zavrex_pw') THEN "
+            "CREATE ROLE zavrex_pw LOGIN; END IF; END $$"_s,
+            u"ALTER ROLE zavrex_pw PASSWORD 'zavrex-pw'"_s});
+    // What an administrator grants a user of the catalogue; nothing more.
+    FCatalogue->Exec({u"GRANT USAGE ON SCHEMA public TO zavrex_pw"_s,
+                      u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO zavrex_pw"_s});
+    QUrl Url(FCatalogue->Address());
+    Url.setUserName(u"zavrex_pw"_s);
+    FForm->OpenCatalogueFile(MakeCatalogue(FDir->path()));
+    FDialogs->Shown.clear();
+
+    // As "zavrex postgresql://zavrex_pw@..." starts: asked until the password is right.
+    FDialogs->Passwords = {u"falsch"_s, u"zavrex-pw"_s};
+    FForm->OpenCatalogueFile(Url.toString());
+    QStringList Kinds;
+    for (const auto &S : std::as_const(FDialogs->Shown))
+        Kinds.append(S.Kind);
+    QCOMPARE(Kinds, QStringList({u"password"_s, u"password"_s}));
+    QVERIFY2(FDialogs->Shown.first().Text.contains(u"password"_s), qPrintable(FDialogs->Shown.first().Text));
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
+    QVERIFY(FForm->windowTitle().contains(u"zavrex_pw@"_s));
+
+    // Cancelled, nothing is open and nothing else is said.
+    FDialogs->Shown.clear();
+    FDialogs->Passwords.clear();
+    FForm->OpenCatalogueFile(Url.toString());
+    QCOMPARE(FDialogs->Shown.size(), 1);
+    QCOMPARE(FDialogs->Shown.first().Kind, u"password"_s);
+    QCOMPARE(FForm->windowTitle(), u"Zavrex"_s);
+}
+
+void TestSharedCatalogue::connectDialogLooksRight()
+{
+    ENGINE_ONLY(TZavEngine::SQLite, "no server needed");
+    TServerConnectDialog Dialog(FForm.get());
+    QCOMPARE(Dialog.edServerPort->value(), 5432);
+    QCOMPARE(Dialog.edServerPassword->echoMode(), QLineEdit::Password);
+    // Each caption names its field.
+    for (QLineEdit *Edit : {Dialog.edServerHost, Dialog.edServerDatabase, Dialog.edServerUser, Dialog.edServerPassword}) {
+        bool Named = false;
+        for (const QLabel *Label : Dialog.findChildren<QLabel *>())
+            Named = Named || Label->buddy() == Edit;
+        QVERIFY2(Named, qPrintable(Edit->objectName()));
+    }
+    // Without a database there is nothing to connect to.
+    QVERIFY(!Dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    Dialog.edServerHost->setText(u"geo.example.org"_s);
+    Dialog.edServerDatabase->setText(u"bohrungen"_s);
+    Dialog.edServerUser->setText(u"mueller"_s);
+    Dialog.edServerPassword->setText(u"geheim"_s);
+    QVERIFY(Dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    QCOMPARE(Dialog.Address(), u"postgresql://mueller@geo.example.org:5432/bohrungen"_s);
+    QCOMPARE(Dialog.Password(), u"geheim"_s);
+    if (!qEnvironmentVariableIsEmpty("ZAVREX_SCREENSHOT"))
+        Dialog.grab().save(qEnvironmentVariable("ZAVREX_SCREENSHOT"));
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication App(argc, argv);
+    TestSharedCatalogue Test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int Result = QTest::qExec(&Test, argc, argv);
+    TTestServer::Instance().DropAll();
+    return Result;
+}
+
+#include "tst_sharedcatalogue.moc"

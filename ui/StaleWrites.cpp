@@ -1,0 +1,86 @@
+// What the window does when a write-back finds the row changed or deleted by another user
+// since it was read: it says so and lets the user choose between the stored values and the
+// typed ones; nothing typed is dropped unless the user chose to reload.
+
+#include "MainForm.h"
+
+#include "DMBorehole.h"
+#include "DetailsPage.h"
+#include "LayerPage.h"
+#include "RecordPage.h"
+#include "SamplePage.h"
+#include "StartPage.h"
+#include "WaterlevelPage.h"
+#include "ZAV_Profil.h"
+#include "ZavDialogs.h"
+
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString BoreholeCount = QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE LOCID=%2");
+
+} // namespace
+
+bool TZAV3MainForm::BoreholeStillStored(int ALocID)
+{
+    TZavQuery Query(DMBorehole->ConnBorehole);
+    Query.SetSQL(BoreholeCount.arg(DMBorehole->S3Tablename()).arg(ALocID));
+    Query.Open();
+    return Query.FieldByName(QStringLiteral("N")).AsInteger() > 0;
+}
+
+bool TZAV3MainForm::ReloadBorehole(int ALocID)
+{
+    DMBorehole->QyStamm.Cancel();
+    DMBorehole->OpenTblBorehole();
+    int Row = -1;
+    for (int I = 0; I < FBoreholes->Count() && Row < 0; ++I) {
+        if (static_cast<const TZAV_Profil *>(FBoreholes->Items(I))->LocID() == ALocID)
+            Row = TabSheetStart->lvBoreholes->indexOfTopLevelItem(
+                FindDataObject(TabSheetStart->lvBoreholes, FBoreholes->Items(I)));
+    }
+    SelectBoreholeRow(Row);
+    if (Row < 0)
+        return false;
+    DatsetToActiveBorehole();
+    if (PageControl1->currentIndex() == piDetails)
+        TabSheetBHDetails->PageEnter();
+    return true;
+}
+
+void TZAV3MainForm::ResolveStaleWrite(const EDatabaseError &AError, int ALocID, const QString &AChangedHeading,
+                                      const std::function<void()> &AReload)
+{
+    if (!BoreholeStillStored(ALocID)) {
+        ZavDialogs().MessageDlg(this, TZavDialogs::mkWarning,
+                                QStringLiteral("Die Bohrung wurde inzwischen von einem anderen Benutzer gelöscht"),
+                                QStringLiteral("Die Liste der Bohrungen wird neu gelesen."), TZavDialogs::mbOK);
+        // Nothing of the borehole can be written any more: the pages let go of it without
+        // the leaving protocol.
+        TabSheetSchichten->DropActiveLayer();
+        TabSheetWaterlevels->DropActiveRecord();
+        TabSheetSamples->DropActiveRecord();
+        DMBorehole->QyStamm.Cancel();
+        PageControl1->setCurrentIndex(piStart);
+        PanelTop->hide();
+        DMBorehole->OpenTblBorehole();
+        throw EZavCommandStopped(AError.Message());
+    }
+    if (AError.Kind() == EDatabaseError::ekRowDeleted) {
+        ZavDialogs().MessageDlg(this, TZavDialogs::mkWarning, AError.Message(),
+                                QStringLiteral("Die Einträge der Bohrung werden neu gelesen."), TZavDialogs::mbOK);
+        AReload();
+        throw EZavCommandStopped(AError.Message());
+    }
+    if (ZavDialogs().MessageDlg(this, TZavDialogs::mkConfirmation, AChangedHeading,
+                                QStringLiteral("Gespeichert wurde nichts. Die gespeicherten Werte neu laden?\n\n"
+                                               "Ja: die gespeicherten Werte anzeigen; Ihre Eingaben gehen verloren.\n"
+                                               "Nein: Ihre Eingaben bleiben in den Feldern."),
+                                TZavDialogs::mbYes | TZavDialogs::mbNo)
+        == TZavDialogs::mbYes)
+        AReload();
+    throw EZavCommandStopped(AError.Message());
+}
