@@ -386,7 +386,7 @@ QString SourceName(const QStringList &ASourceTables, const QString &ATable, cons
     if (!Plain.isEmpty() && !Prefixed.isEmpty())
         throw EDatabaseError(QStringLiteral("<%1> enthält die Tabelle %2 zweimal (%3 und %4); es ist unklar, welche "
                                             "kopiert werden soll")
-                                 .arg(ASource, ATable, Plain, Prefixed));
+                                 .arg(TZavServerAddress::Shown(ASource), ATable, Plain, Prefixed));
     return Plain.isEmpty() ? Prefixed : Plain;
 }
 
@@ -403,7 +403,9 @@ public:
     ~TReadTransaction()
     {
         try {
-            if (FConnection.Connected())
+            // After a lost connection there is nothing to roll back, and no reason to
+            // connect again for it.
+            if (FConnection.Connected() && !FConnection.ConnectionLost())
                 FConnection.ExecRaw(QStringLiteral("ROLLBACK"));
         } catch (const EDatabaseError &) {
             // Nothing was written; a lost connection has ended the transaction anyway.
@@ -490,10 +492,14 @@ void CopyTables(TZavConnection &ASource, const QString &ASourceLocation, TZavCon
 
         qint64 Count = 0;
         if (!Columns.isEmpty()) {
-            // The order the source keeps its rows in: SQLite's rowid, the server's place of
-            // the row (a plain scan may start midway through a large table).
-            const QString Statement = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                          .arg(Names.join(u','), Name, RowIdColumn(ASource.Engine()));
+            // The order the source keeps its rows in: SQLite's rowid. A server moves a row
+            // with every update, so there the identifiers, handed out in ascending order,
+            // stand in for the order of insertion (as in the server's borehole list).
+            QString Order = RowIdColumn(ASource.Engine());
+            if (ASource.IsServer() && Names.contains(QStringLiteral("LOCID")) && Names.contains(QStringLiteral("RECID")))
+                Order = QStringLiteral("LOCID, RECID, ") + Order;
+            const QString Statement =
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(Names.join(u','), Name, Order);
             TZavReader Reader(ASource, Statement);
             TBatchWriter Writer(ATarget, Name, Table.Name, Names);
             const int LocIDAt = int(Names.indexOf(QStringLiteral("LOCID")));
@@ -532,7 +538,7 @@ void CopyTables(TZavConnection &ASource, const QString &ASourceLocation, TZavCon
     if (Used.isEmpty())
         throw EDatabaseError(
             QStringLiteral("<%1> ist kein Bohrungskatalog: keine seiner Tabellen (S3STAMM, S3SCHDAT, ...) ist da")
-                .arg(ASourceLocation));
+                .arg(TZavServerAddress::Shown(ASourceLocation)));
     for (const QString &Name : SourceTables)
         if (!Used.contains(Name))
             AReport.OtherTables.append(Name);
@@ -540,15 +546,9 @@ void CopyTables(TZavConnection &ASource, const QString &ASourceLocation, TZavCon
 
 } // namespace
 
-QString ConnectionStringForLocation(const QString &ALocation)
-{
-    return TZavServerAddress::IsServerAddress(ALocation) ? QStringLiteral("Provider=PostgreSQL;Data Source=") + ALocation
-                                                         : QStringLiteral("Provider=SQLite;Data Source=") + ALocation;
-}
-
 void OpenCatalogueLocation(TZavConnection &AConnection, const QString &ALocation, const TServerPasswordPrompt &AAskPassword)
 {
-    AConnection.SetConnectionString(ConnectionStringForLocation(ALocation));
+    AConnection.SetConnectionString(ConnectionStringFor(ALocation));
     try {
         AConnection.Open();
         return;
@@ -571,7 +571,7 @@ void OpenCatalogueLocation(TZavConnection &AConnection, const QString &ALocation
 TCatalogueCopyReport CopyCatalogue(const QString &ASource, const QString &ATarget, const TCatalogueCopyOptions &AOptions)
 {
     if (SameLocation(ASource, ATarget))
-        throw EDatabaseError(QStringLiteral("Quelle und Ziel sind derselbe Bohrungskatalog <%1>").arg(ATarget));
+        throw EDatabaseError(QStringLiteral("Quelle und Ziel sind derselbe Bohrungskatalog <%1>").arg(TZavServerAddress::Shown(ATarget)));
     const bool ServerTarget = TZavServerAddress::IsServerAddress(ATarget);
     if (!ServerTarget && !AOptions.ReplaceFile && QFileInfo::exists(ATarget))
         throw EDatabaseError(QStringLiteral("Das Ziel <%1> existiert bereits und wird nicht überschrieben").arg(ATarget));
@@ -598,7 +598,7 @@ TCatalogueCopyReport CopyCatalogue(const QString &ASource, const QString &ATarge
         TZavDatabaseDraft Draft(ATarget);
         {
             TZavConnection Target;
-            Target.SetConnectionString(ConnectionStringForLocation(Draft.Path()));
+            Target.SetConnectionString(ConnectionStringFor(Draft.Path()));
             Target.Open();
             TZavTransaction Transaction(Target);
             CopyTables(Source, ASource, Target, Tables, AOptions, Report);

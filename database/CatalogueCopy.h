@@ -44,9 +44,6 @@ struct TCatalogueCopyReport
     bool TablesCreated = false;
 };
 
-// The connection string of TZavConnection for a location.
-QString ConnectionStringForLocation(const QString &ALocation);
-
 // Opens AConnection on ALocation. When a server wants a password that libpq could not find,
 // AAskPassword gives it (kept by the connection for reconnecting); without one the server's
 // refusal says so plainly. Raises EDatabaseError.

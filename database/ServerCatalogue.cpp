@@ -77,13 +77,20 @@ QString ConvertLine(const QString &ALine, int ALineNo)
 
 QString ServerSchemaFromFileSchema(const QString &AFileSchema)
 {
-    QStringList Out;
-    Out.append(QStringLiteral("-- Made at build time from the file schema; PostgreSQL dialect."));
+    QStringList Out{QStringLiteral("-- Schema of the Zavrex borehole catalogue on a PostgreSQL server, made at build time"),
+                    QStringLiteral("-- from the file schema: the same tables, columns, limits and index names."),
+                    QStringLiteral("-- Text sizes count UTF-16 code units as the file does; date-times are days since"),
+                    QStringLiteral("-- 1899-12-30 in double precision, as in the file.")};
     const QStringList Lines = AFileSchema.split(u'\n');
+    bool Header = true; // the file's own opening comment speaks of SQLite
     for (int I = 0; I < Lines.size(); ++I) {
         QString Line = Lines[I];
         if (Line.endsWith(u'\r'))
             Line.chop(1);
+        const QString Trimmed = Line.trimmed();
+        if (Header && (Trimmed.isEmpty() || Trimmed.startsWith(QStringLiteral("--")) || Trimmed.startsWith(QStringLiteral("PRAGMA"))))
+            continue;
+        Header = false;
         Out.append(ConvertLine(Line, I + 1));
     }
     return Out.join(u'\n');

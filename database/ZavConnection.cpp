@@ -212,8 +212,13 @@ TZavServerAddress TZavServerAddress::Parse(const QString &AText)
     if (!IsServerAddress(AText))
         throw EDatabaseError(QStringLiteral("<%1> ist keine Serveradresse (postgresql://...)").arg(AText));
     const QUrl Url(AText, QUrl::StrictMode);
-    if (!Url.isValid())
-        throw EDatabaseError(QStringLiteral("Die Serveradresse ist ungültig: %1").arg(Url.errorString()));
+    if (!Url.isValid()) {
+        // Qt repeats the whole address after "; source was", password and all.
+        QString Reason = Url.errorString();
+        Reason.truncate(Reason.indexOf(QStringLiteral("; source was")) < 0 ? Reason.size()
+                                                                            : Reason.indexOf(QStringLiteral("; source was")));
+        throw EDatabaseError(QStringLiteral("Die Serveradresse ist ungültig (%1)").arg(Reason));
+    }
     TZavServerAddress Result;
     Result.Host = Url.host(QUrl::FullyDecoded);
     Result.Port = Url.port(0);
@@ -247,6 +252,23 @@ TZavServerAddress TZavServerAddress::Parse(const QString &AText)
     if (Result.Database.isEmpty())
         throw EDatabaseError(QStringLiteral("Die Serveradresse <%1> nennt keine Datenbank").arg(Result.Display()));
     return Result;
+}
+
+QString TZavServerAddress::Shown(const QString &ALocation)
+{
+    if (!IsServerAddress(ALocation))
+        return ALocation;
+    try {
+        return Parse(ALocation).Display();
+    } catch (const EDatabaseError &) {
+        return QStringLiteral("postgresql://...");
+    }
+}
+
+QString ConnectionStringFor(const QString &ALocation)
+{
+    return TZavServerAddress::IsServerAddress(ALocation) ? QStringLiteral("Provider=PostgreSQL;Data Source=") + ALocation
+                                                         : QStringLiteral("Provider=SQLite;Data Source=") + ALocation;
 }
 
 QString TZavServerAddress::Display() const
@@ -285,10 +307,18 @@ bool IsConnectionState(const QString &AState)
     return AState.startsWith(QStringLiteral("08")) || AState == u"57P01" || AState == u"57P02" || AState == u"57P03";
 }
 
+// libpq names no SQLSTATE for a refused login; its text, and the server's (which may come
+// in the server's language), are all there is.
 bool IsLoginFailure(const QString &AText)
 {
-    return AText.contains(QStringLiteral("no password supplied")) || AText.contains(QStringLiteral("password authentication failed"))
-        || AText.contains(QStringLiteral("28P01"));
+    static const QStringList Marks{QStringLiteral("no password supplied"), QStringLiteral("password authentication failed"),
+                                   QStringLiteral("28P01"), QStringLiteral("Passwort-Authentifizierung"),
+                                   QStringLiteral("kein Passwort angegeben")};
+    for (const QString &Mark : Marks) {
+        if (AText.contains(Mark, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 } // namespace

@@ -32,7 +32,12 @@ struct TZavServerAddress
     static TZavServerAddress Parse(const QString &AText);
     // The address as the user sees it (title bar, messages): never with the password.
     QString Display() const;
+    // A file path as it is, a server address as Display shows it, for messages.
+    static QString Shown(const QString &ALocation);
 };
+
+// The connection string for a catalogue's location: a file path or a server address.
+QString ConnectionStringFor(const QString &ALocation);
 
 // How a column converts text typed for it.
 enum class TZavColumnKind { Text, Integer, Real, Numeric, Blob };

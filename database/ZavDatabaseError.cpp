@@ -18,13 +18,14 @@ QString EngineMessage(const QSqlError &AError)
     // libpq: "ERROR:  message\n(SQLSTATE)", possibly with DETAIL lines.
     static const QRegularExpression Severity(QStringLiteral("^(?:ERROR|FATAL|PANIC):\\s+"));
     static const QRegularExpression State(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
-    if (Text.contains(Severity)) {
-        // The server's further lines (DETAIL repeating a whole row, LINE quoting the
-        // statement, libpq's explanations) add nothing the user can act on.
-        Text.remove(Severity);
-        Text.truncate(Text.indexOf(u'\n') < 0 ? Text.size() : Text.indexOf(u'\n'));
-    }
+    // The server's further lines (DETAIL repeating a whole row, LINE quoting the
+    // statement, libpq's explanations of a lost connection) add nothing the user can act
+    // on; an empty SQLSTATE comes with a connection that broke.
+    Text.remove(Severity);
+    if (const qsizetype Eol = Text.indexOf(u'\n'); Eol >= 0)
+        Text.truncate(Eol);
     Text.remove(State);
+    Text.remove(QStringLiteral("()"));
     return Text.trimmed();
 }
 

@@ -33,17 +33,29 @@ QList<QVariant> CurrentValues(TZavDataSet &ADataset, const QStringList &AColumns
     return Result;
 }
 
+bool SameValues(const QList<QVariant> &A, const QList<QVariant> &B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype I = 0; I < A.size(); ++I) {
+        if (!SameValue(A[I], B[I]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TZAV_StoredRow::Read(TZavDataSet &ADataset, const QStringList &AColumns)
 {
     FValues = CurrentValues(ADataset, AColumns);
+    FRead = true;
 }
 
 bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID,
                                const QStringList &AColumns, const QString &AKind, const std::function<int()> &AWrite)
 {
-    if (FValues.isEmpty())
+    if (!FRead)
         return AWrite() == 1;
     TZavConnection &Connection = AQuery.Connection();
     TZavTransaction Transaction(Connection);
@@ -58,23 +70,26 @@ bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int
         throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer gelöscht").arg(AKind), Select,
                              EDatabaseError::ekRowDeleted);
     }
-    const QList<QVariant> Now = CurrentValues(AQuery, AColumns);
+    bool Unchanged = false;
+    for (AQuery.First(); !AQuery.Eof() && !Unchanged; AQuery.Next())
+        Unchanged = SameValues(CurrentValues(AQuery, AColumns), FValues);
     AQuery.Close();
-    for (qsizetype I = 0; I < Now.size(); ++I) {
-        if (!SameValue(Now[I], FValues.value(I)))
-            throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer geändert").arg(AKind),
-                                 Select, EDatabaseError::ekRowChanged);
-    }
+    if (!Unchanged)
+        throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer geändert").arg(AKind), Select,
+                             EDatabaseError::ekRowChanged);
     const int Changed = AWrite();
-    if (Changed != 1)
+    if (Changed < 1)
         throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer gelöscht").arg(AKind),
                              AQuery.SQL(), EDatabaseError::ekRowDeleted);
-    // The stored values now are what the next write-back compares with.
+    // The stored values now are what the next write-back compares with. Rows of a pair
+    // stored twice hold the same written values now; should the row not be found, the
+    // values read stay, so that the next write-back is still checked.
     AQuery.SetSQL(Select);
     AQuery.Open();
-    const QList<QVariant> Written = AQuery.RecordCount() == 1 ? CurrentValues(AQuery, AColumns) : QList<QVariant>();
+    AQuery.First();
+    const QList<QVariant> Written = AQuery.Eof() ? FValues : CurrentValues(AQuery, AColumns);
     AQuery.Close();
     Transaction.Commit();
     FValues = Written;
-    return true;
+    return Changed == 1;
 }

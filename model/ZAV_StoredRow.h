@@ -19,8 +19,12 @@ public:
     // Takes the values of AColumns from the data set's current row.
     void Read(TZavDataSet &ADataset, const QStringList &AColumns);
     // Never read from a row (made in memory): there is nothing to compare.
-    bool IsEmpty() const { return FValues.isEmpty(); }
-    void Clear() { FValues.clear(); }
+    bool IsEmpty() const { return !FRead; }
+    void Clear()
+    {
+        FValues.clear();
+        FRead = false;
+    }
 
     // Writes a record back into its row (LOCID = ALocID, RECID = ARecID) of ATablename, in
     // one transaction on AQuery's connection that holds the borehole's rows of that table
@@ -28,11 +32,15 @@ public:
     // gone, it raises EDatabaseError ekRowDeleted with "<AKind> wurde inzwischen von einem
     // anderen Benutzer gelöscht", holding other values than read, ekRowChanged with "...
     // geändert". Else AWrite runs the record's UPDATE (yielding the rows it changed) and the
-    // values are read anew. Without values read the row is written unchecked. True when
-    // AWrite changed exactly one row.
+    // values are read anew. Without values read the row is written unchecked. A LOCID/RECID
+    // pair stored twice (catalogues taken over from Access have no unique key) counts as
+    // unchanged while one of its rows holds the values read, and is written as a whole.
+    // True when AWrite changed exactly one row.
     bool WriteBack(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID, const QStringList &AColumns,
                    const QString &AKind, const std::function<int()> &AWrite);
 
 private:
     QList<QVariant> FValues;
+    // Kept apart from FValues: a record without columns to compare is still one read.
+    bool FRead = false;
 };

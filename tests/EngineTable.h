@@ -91,12 +91,6 @@ inline void AddEngineRows()
             QSKIP("only for " #AEngine ": " AReason);                                                                  \
     } while (false)
 
-// The connection string of TZavConnection for a catalogue address (file path or server).
-inline QString ConnectionStringFor(const QString &AAddress)
-{
-    return TZavServerAddress::IsServerAddress(AAddress) ? QStringLiteral("Provider=PostgreSQL;Data Source=") + AAddress
-                                                        : QStringLiteral("Provider=SQLite;Data Source=") + AAddress;
-}
 
 // Runs statements on a catalogue as another program would: its own connection, the
 // statements as given, in the engine's own dialect.

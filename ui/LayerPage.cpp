@@ -523,7 +523,12 @@ void TLayerPage::NewLayerExecute(QObject *)
     if (!Borehole || Form().PageControl1->currentIndex() != TZAV3MainForm::piLayers)
         return;
     SetActiveLayer(nullptr);
-    DMBorehole->AddLayer(Borehole->LocID(), Borehole->Prj_ID());
+    const int LocID = Borehole->LocID();
+    try {
+        DMBorehole->AddLayer(LocID, Borehole->Prj_ID());
+    } catch (const EDatabaseError &E) {
+        ResolveRefusedAdd(E, LocID);
+    }
     ShowLayersExecute(nullptr);
     if (const int Count = lvLayers->topLevelItemCount(); Count > 0) {
         // The new layer lies below all others; its sublayers, if any, would follow it.
@@ -544,9 +549,23 @@ void TLayerPage::NewSublayerExecute(QObject *)
         return;
     const int RecID = FActiveLayer->RecID();
     SetActiveLayer(nullptr);
-    const int NewRecID = DMBorehole->AddSublayer(Borehole->LocID(), RecID, Borehole->Prj_ID());
+    const int LocID = Borehole->LocID();
+    int NewRecID = 0;
+    try {
+        NewRecID = DMBorehole->AddSublayer(LocID, RecID, Borehole->Prj_ID());
+    } catch (const EDatabaseError &E) {
+        ResolveRefusedAdd(E, LocID);
+    }
     ShowLayersExecute(nullptr);
     SelectLayerLVByRecID(NewRecID);
+}
+
+void TLayerPage::ResolveRefusedAdd(const EDatabaseError &AError, int ALocID)
+{
+    // The borehole was deleted by another user: the list is read again, as for a write-back.
+    if (AError.Kind() == EDatabaseError::ekRowDeleted)
+        Form().ResolveStaleWrite(AError, ALocID, AError.Message(), [this] { ReloadLayers(0); });
+    throw AError;
 }
 
 void TLayerPage::DeleteLayerExecute(QObject *)

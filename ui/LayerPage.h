@@ -126,6 +126,9 @@ private:
     void ClearList();
     // The message for a write the engine refused, naming the field and the value.
     [[noreturn]] void RaiseRefusedWrite(const class EDatabaseError &AError) const;
+    // A new layer or sublayer of the borehole ALocID the data module refused: raises it again,
+    // after rebuilding the list when the borehole was deleted meanwhile.
+    [[noreturn]] void ResolveRefusedAdd(const class EDatabaseError &AError, int ALocID);
 
     QList<TField> FFields;
     QLabel *FDepthCaption = nullptr;

@@ -181,8 +181,8 @@ public:
     // read (EDatabaseError ekRowChanged, ekRowDeleted) in the borehole ALocID: says so
     // (AChangedHeading for a changed row) and, as the user chooses, runs AReload (read the
     // stored rows again, dropping what was typed) or keeps the typed values. A borehole
-    // deleted meanwhile rebuilds the list and shows the start page. Ends the command
-    // (EZavCommandStopped) in every case.
+    // deleted meanwhile rebuilds the list and shows the start page; so does a record added to
+    // it (the data module's ekRowDeleted). Ends the command (EZavCommandStopped) in every case.
     [[noreturn]] void ResolveStaleWrite(const EDatabaseError &AError, int ALocID, const QString &AChangedHeading,
                                         const std::function<void()> &AReload);
     // Whether the catalogue still holds a master row of ALocID.

@@ -122,7 +122,16 @@ void TRecordPage::NewRecord()
     if (!Borehole || Form().PageControl1->currentIndex() != FPageIndex)
         return;
     SetActiveRecord(nullptr);
-    AddRecordRow(Borehole->LocID(), Borehole->Prj_ID());
+    const int LocID = Borehole->LocID();
+    try {
+        AddRecordRow(LocID, Borehole->Prj_ID());
+    } catch (const EDatabaseError &E) {
+        // The borehole was deleted by another user: the list is read again, as for a
+        // write-back.
+        if (E.Kind() == EDatabaseError::ekRowDeleted)
+            Form().ResolveStaleWrite(E, LocID, E.Message(), [this] { ReloadRecords(0); });
+        throw;
+    }
     ShowRecords();
     // Rows are ordered by RECID: the last is the new one.
     if (QTreeWidgetItem *Last = List->topLevelItem(List->topLevelItemCount() - 1))

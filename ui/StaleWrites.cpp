@@ -69,16 +69,18 @@ void TZAV3MainForm::ResolveStaleWrite(const EDatabaseError &AError, int ALocID, 
         DMBorehole->OpenTblBorehole();
         throw EZavCommandStopped(AError.Message());
     }
-    if (AError.Kind() == EDatabaseError::ekRowDeleted) {
-        ZavDialogs().MessageDlg(this, TZavDialogs::mkWarning, AError.Message(),
-                                QStringLiteral("Die Einträge der Bohrung werden neu gelesen."), TZavDialogs::mbOK);
-        AReload();
-        throw EZavCommandStopped(AError.Message());
-    }
-    if (ZavDialogs().MessageDlg(this, TZavDialogs::mkConfirmation, AChangedHeading,
-                                QStringLiteral("Gespeichert wurde nichts. Die gespeicherten Werte neu laden?\n\n"
-                                               "Ja: die gespeicherten Werte anzeigen; Ihre Eingaben gehen verloren.\n"
-                                               "Nein: Ihre Eingaben bleiben in den Feldern."),
+    // A record deleted or changed in a borehole that is still there: what was typed stays
+    // in the fields unless the user wants the stored rows.
+    const bool Deleted = AError.Kind() == EDatabaseError::ekRowDeleted;
+    if (ZavDialogs().MessageDlg(this, TZavDialogs::mkConfirmation, Deleted ? AError.Message() : AChangedHeading,
+                                Deleted ? QStringLiteral("Gespeichert wurde nichts. Die Einträge der Bohrung neu lesen?\n\n"
+                                                         "Ja: die gespeicherten Einträge anzeigen; Ihre Eingaben gehen "
+                                                         "verloren.\n"
+                                                         "Nein: Ihre Eingaben bleiben in den Feldern.")
+                                        : QStringLiteral("Gespeichert wurde nichts. Die gespeicherten Werte neu laden?\n\n"
+                                                         "Ja: die gespeicherten Werte anzeigen; Ihre Eingaben gehen "
+                                                         "verloren.\n"
+                                                         "Nein: Ihre Eingaben bleiben in den Feldern."),
                                 TZavDialogs::mbYes | TZavDialogs::mbNo)
         == TZavDialogs::mbYes)
         AReload();

@@ -22,23 +22,19 @@
 #include <QLocale>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
 
-// A server address without the password it may hold (in the user part or as a parameter).
-QString StripPassword(const QString &AAddress)
+// A server address as the user may see it, without the password it may hold; empty for a
+// malformed one, which could hide a password anywhere.
+QString ServerDisplay(const QString &AAddress)
 {
-    QUrl Url(AAddress);
-    Url.setPassword(QString());
-    QUrlQuery Query(Url);
-    if (Query.hasQueryItem(QStringLiteral("password"))) {
-        Query.removeAllQueryItems(QStringLiteral("password"));
-        Url.setQuery(Query);
+    try {
+        return TZavServerAddress::Parse(AAddress).Display();
+    } catch (const EDatabaseError &) {
+        return QString();
     }
-    return Url.toString();
 }
 
 // The clear text of ACode in the dictionary of kind AKind, found exactly (no grade
@@ -83,7 +79,7 @@ QString ShownAddress(const QString &APath)
 {
     if (!TZavServerAddress::IsServerAddress(APath))
         return QDir::toNativeSeparators(APath);
-    return StripPassword(APath);
+    return ServerDisplay(APath);
 }
 
 // Suspends a widget's redrawing while it lives, also when an error ends the work early.
@@ -214,12 +210,22 @@ void TZAV3MainForm::OpenServerCatalogue(const QString &AAddress, const QString &
         }
         if (DMBorehole->ConnectErrorKind() != EDatabaseError::ekLoginFailed)
             return;
-        // The password asked for replaces one the address held.
-        Address = StripPassword(Address);
+        // libpq's English words stay out of the prompt; whether a password went with the
+        // attempt tells the two cases apart.
+        bool Given = !Password.isEmpty();
+        try {
+            const TZavServerAddress Server = TZavServerAddress::Parse(Address);
+            Given = Given || !Server.Password.isEmpty();
+            // The password asked for replaces one the address held.
+            Address = Server.Display();
+        } catch (const EDatabaseError &) {
+            return; // refused at login, so it parsed; nothing to ask for otherwise
+        }
         Password.clear();
-        if (!ZavDialogs().PasswordQuery(
-                this, QStringLiteral("Anmeldung am Server"),
-                DMBorehole->ConnectError() + QStringLiteral("\n\nPasswort:"), Password))
+        const QString Reason = Given ? QStringLiteral("Das Kennwort wurde abgelehnt.")
+                                     : QStringLiteral("Der Server verlangt ein Kennwort.");
+        if (!ZavDialogs().PasswordQuery(this, QStringLiteral("Anmeldung am Server"),
+                                        QStringLiteral("%1\n\n%2\n\nKennwort:").arg(Reason, Address), Password))
             return;
     }
 }

@@ -74,7 +74,8 @@ void TestServerAddress::parse()
 void TestServerAddress::refused_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::newRow("no database") << u"postgresql://geo@server/"_s;
+    QTest::newRow("no database") << u"postgresql://geo:geheim@server/"_s;
+    QTest::newRow("malformed port, with a password") << u"postgresql://geo:geheim@server:99x/db"_s;
     QTest::newRow("bad port") << u"postgresql://geo@server/db?port=70000"_s;
     QTest::newRow("option value that would start another libpq key") << u"postgresql://h/db?sslmode=a%20host=evil"_s;
     QTest::newRow("option key with odd characters") << u"postgresql://h/db?ssl-mode=x"_s;
@@ -83,7 +84,14 @@ void TestServerAddress::refused_data()
 void TestServerAddress::refused()
 {
     QFETCH(QString, address);
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, TZavServerAddress::Parse(address));
+    try {
+        TZavServerAddress::Parse(address);
+        QFAIL("accepted");
+    } catch (const EDatabaseError &E) {
+        // The message reaches the window and the terminal: never with the password.
+        QVERIFY2(!E.Message().contains(u"geheim"_s), qPrintable(E.Message()));
+    }
+    QVERIFY(!TZavServerAddress::Shown(address).contains(u"geheim"_s));
 }
 
 void TestServerAddress::notAServer()

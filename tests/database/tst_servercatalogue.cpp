@@ -78,7 +78,7 @@ private:
     static void OnServer(const QStringList &AStatements)
     {
         TZavConnection Conn;
-        Conn.SetConnectionString(ConnectionStringForLocation(ServerAddress()));
+        Conn.SetConnectionString(ConnectionStringFor(ServerAddress()));
         Conn.Open();
         for (const QString &S : AStatements)
             Conn.ExecRaw(S);
@@ -115,10 +115,12 @@ qint64 RowCount(const QString &ALocation, const QString &ATable)
 }
 
 // The rows of a table in the order its engine keeps them.
-QList<QList<QVariant>> RowsOf(TZavConnection &AConn, const QString &ATable, const QStringList &AColumns)
+// The rows in storage order, or with AByKey in the order a server lists them (by LOCID
+// and RECID, ties in storage order).
+QList<QList<QVariant>> RowsOf(TZavConnection &AConn, const QString &ATable, const QStringList &AColumns, bool AByKey = false)
 {
-    TZavReader R(AConn, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                            .arg(AColumns.join(u','), ATable, RowIdColumn(AConn.Engine())));
+    const QString Order = (AByKey ? QStringLiteral("LOCID, RECID, ") : QString()) + RowIdColumn(AConn.Engine());
+    TZavReader R(AConn, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(AColumns.join(u','), ATable, Order));
     QList<QList<QVariant>> Result;
     while (R.Next()) {
         QList<QVariant> Row;
@@ -164,7 +166,7 @@ QString Shown(const QVariant &V)
 }
 
 // Every catalogue table of two catalogues, row by row and value by value; "" when equal.
-QString CompareCatalogues(const QString &AOne, const QString &ATwo)
+QString CompareCatalogues(const QString &AOne, const QString &ATwo, bool AByKey = false)
 {
     TZavConnection One;
     TZavConnection Two;
@@ -172,8 +174,8 @@ QString CompareCatalogues(const QString &AOne, const QString &ATwo)
     OpenCatalogueLocation(Two, ATwo);
     for (const QString &Table : CatalogueTableNames()) {
         const QStringList Columns = One.GetColumnKinds(Table).keys();
-        const auto A = RowsOf(One, Table, Columns);
-        const auto B = RowsOf(Two, Table, Columns);
+        const auto A = RowsOf(One, Table, Columns, AByKey);
+        const auto B = RowsOf(Two, Table, Columns, AByKey);
         if (A.size() != B.size())
             return QStringLiteral("%1: %2 rows against %3").arg(Table).arg(A.size()).arg(B.size());
         for (qsizetype R = 0; R < A.size(); ++R)
@@ -503,7 +505,10 @@ void TestServerCatalogue::roundTripKeepsEveryValue()
     const QString Back = QDir(Dir.path()).filePath(QStringLiteral("zurück.sqlite"));
     const TCatalogueCopyReport Down = CopyCatalogue(Server, Back);
     QCOMPARE(Down.Rows, Up.Rows);
-    QCOMPARE(CompareCatalogues(Source, Back), QString());
+    // A server keeps no order of insertion (an update moves a row), so a copy from it comes
+    // in the order of its borehole list: every value back, the rows by LOCID and RECID.
+    QCOMPARE(CompareCatalogues(Source, Back, true), QString());
+    QVERIFY(CompareCatalogues(Source, Back) != QString());
 
     // Server to server, into a catalogue made beforehand.
     const QString Second = FDatabases.Create();
@@ -513,7 +518,7 @@ void TestServerCatalogue::roundTripKeepsEveryValue()
         CreateServerCatalogue(Conn);
     }
     QVERIFY(!CopyCatalogue(Server, Second).TablesCreated);
-    QCOMPARE(CompareCatalogues(Source, Second), QString());
+    QCOMPARE(CompareCatalogues(Source, Second, true), QString());
 
     // A file holds -0 as 0 (SQLite's own rule), a server keeps its sign: between servers it
     // stays, into a file it is refused rather than changed.

@@ -151,6 +151,8 @@ private slots:
     void deletedRowIsReported_data();
     void deletedRowIsReported();
     void unchangedNullsCompareEqual();
+    void duplicatedPairStaysChecked_data();
+    void duplicatedPairStaysChecked();
 };
 
 void TestStaleWrites::staleWriteIsRefused_data()
@@ -265,6 +267,66 @@ void TestStaleWrites::unchangedNullsCompareEqual()
         QCOMPARE(TryWrite(Kind, Mine, A, Loc).second, QString());
         QCOMPARE(TryWrite(Kind, Theirs, B, Loc).first, EDatabaseError::ekRowChanged);
     }
+}
+
+void TestStaleWrites::duplicatedPairStaysChecked_data()
+{
+    staleWriteIsRefused_data();
+}
+
+void TestStaleWrites::duplicatedPairStaysChecked()
+{
+    // Catalogues taken over from Access may hold a LOCID/RECID pair twice (there is no
+    // unique key). Such a record is written as a whole and stays checked after every
+    // write of its own.
+    QFETCH(int, kind);
+    const TRecordKind Kind = Kinds().at(kind);
+    TTestCatalogue Catalogue;
+    TClient A(Catalogue.Address());
+    TClient B(Catalogue.Address());
+    const int Loc = A.DM.AddBorehole();
+    const int Rec = Kind.Add(A.DM, Loc);
+    A.DM.ConnBorehole.ExecRaw(
+        u"INSERT INTO %1 SELECT * FROM %1 WHERE LOCID=%2 AND RECID=%3"_s.arg(Kind.Table).arg(Loc).arg(Rec));
+    FreshBorehole(A, Loc);
+    FreshBorehole(B, Loc);
+    TObject *Mine = Kind.Read(A, Rec);
+    TObject *Theirs = Kind.Read(B, Rec);
+    QVERIFY(Mine && Theirs);
+    // How many rows the pair has, and how many different values in the edited column.
+    auto Stored = [&] {
+        TZavQuery Q(A.DM.ConnBorehole);
+        Q.SetSQL(u"SELECT COUNT(*) AS N, COUNT(DISTINCT %1) AS D, MAX(%1) AS V FROM %2 WHERE LOCID=%3 AND RECID=%4"_s
+                     .arg(Kind.Column, Kind.Table)
+                     .arg(Loc)
+                     .arg(Rec));
+        Q.Open();
+        return std::make_tuple(Q.FieldByName(u"N"_s).AsInteger(), Q.FieldByName(u"D"_s).AsInteger(),
+                               Q.FieldByName(u"V"_s).AsString());
+    };
+
+    for (int N = 1; N <= 3; ++N) {
+        Kind.Edit(Mine, N);
+        const auto [Refused, Message] = TryWrite(Kind, Mine, A, Loc);
+        QVERIFY2(Refused == EDatabaseError::ekOther, qPrintable(Message));
+        QCOMPARE(std::get<0>(Stored()), 2);
+        QCOMPARE(std::get<1>(Stored()), 1);
+    }
+    const QString ValueOfA = std::get<2>(Stored());
+    Kind.Edit(Theirs, 7);
+    QCOMPARE(TryWrite(Kind, Theirs, B, Loc).first, EDatabaseError::ekRowChanged);
+    QCOMPARE(std::get<2>(Stored()), ValueOfA);
+
+    // Read anew, B writes; now A's copy is the stale one.
+    Theirs = Kind.Read(B, Rec);
+    Kind.Edit(Theirs, 8);
+    QCOMPARE(TryWrite(Kind, Theirs, B, Loc).first, EDatabaseError::ekOther);
+    const QString ValueOfB = std::get<2>(Stored());
+    QVERIFY(ValueOfB != ValueOfA);
+    Kind.Edit(Mine, 9);
+    QCOMPARE(TryWrite(Kind, Mine, A, Loc).first, EDatabaseError::ekRowChanged);
+    QCOMPARE(std::get<2>(Stored()), ValueOfB);
+    QCOMPARE(std::get<0>(Stored()), 2);
 }
 
 ZAVREX_ENGINE_TEST_MAIN(TestStaleWrites)

@@ -36,6 +36,7 @@ namespace {
 struct TPageKind
 {
     const char *Show;
+    const char *New; // the command adding a record
     int Page;
     QString Table;
     QString Column;
@@ -44,9 +45,9 @@ struct TPageKind
 };
 
 const TPageKind PageKinds[] = {
-    {"ShowLayers", TZAV3MainForm::piLayers, u"S3SCHDAT"_s, u"PETRO"_s, u"edtLayerPetro"_s, u"Die Schicht"_s},
-    {"ShowWaterlevels", TZAV3MainForm::piWaterlevels, u"S3GRUNDW"_s, u"GWS"_s, u"edtWLGWS"_s, u"Der Wasserstand"_s},
-    {"ShowSamples", TZAV3MainForm::piSamples, u"S3PROBEN"_s, u"INVNAME"_s, u"edtSampleName"_s, u"Die Probe"_s},
+    {"ShowLayers", "NewLayer", TZAV3MainForm::piLayers, u"S3SCHDAT"_s, u"PETRO"_s, u"edtLayerPetro"_s, u"Die Schicht"_s},
+    {"ShowWaterlevels", "NewWaterlevel", TZAV3MainForm::piWaterlevels, u"S3GRUNDW"_s, u"GWS"_s, u"edtWLGWS"_s, u"Der Wasserstand"_s},
+    {"ShowSamples", "NewSample", TZAV3MainForm::piSamples, u"S3PROBEN"_s, u"INVNAME"_s, u"edtSampleName"_s, u"Die Probe"_s},
 };
 
 // The value another user writes into the column, as SQL and as the field then shows it.
@@ -78,6 +79,8 @@ private slots:
     void changedRecordOffersReload();
     void deletedRecordIsReported_data();
     void deletedRecordIsReported();
+    void addingToADeletedBoreholeRebuildsTheList_data();
+    void addingToADeletedBoreholeRebuildsTheList();
     void lostConnectionKeepsTheTypedValues_data();
     void lostConnectionKeepsTheTypedValues();
     void connectDialogOpensAServerCatalogue();
@@ -300,9 +303,11 @@ void TestSharedCatalogue::deletedRecordIsReported_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("wholeBorehole");
+    QTest::addColumn<bool>("reload");
     for (int I = 0; I < int(std::size(PageKinds)); ++I) {
-        QTest::addRow("%s deleted", qPrintable(PageKinds[I].Word)) << I << false;
-        QTest::addRow("%s, the borehole deleted", qPrintable(PageKinds[I].Word)) << I << true;
+        QTest::addRow("%s deleted, reload", qPrintable(PageKinds[I].Word)) << I << false << true;
+        QTest::addRow("%s deleted, keep typed", qPrintable(PageKinds[I].Word)) << I << false << false;
+        QTest::addRow("%s, the borehole deleted", qPrintable(PageKinds[I].Word)) << I << true << false;
     }
 }
 
@@ -310,9 +315,10 @@ void TestSharedCatalogue::deletedRecordIsReported()
 {
     QFETCH(int, kind);
     QFETCH(bool, wholeBorehole);
+    QFETCH(bool, reload);
     const TPageKind &Kind = PageKinds[kind];
     OpenSeeded();
-    TypeInto(Kind, u"3"_s);
+    QLineEdit *Edit = TypeInto(Kind, u"3"_s);
     if (wholeBorehole) {
         TDMBorehole Other;
         QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
@@ -320,26 +326,96 @@ void TestSharedCatalogue::deletedRecordIsReported()
     } else {
         FCatalogue->Exec({u"DELETE FROM %1 WHERE LOCID=1"_s.arg(Kind.Table)});
     }
+    FDialogs->Buttons = {reload ? TZavDialogs::mbYes : TZavDialogs::mbNo};
     FForm->BtnBack->click();
     QCOMPARE(FDialogs->Messages().size(), 1);
     if (wholeBorehole) {
         QCOMPARE(FDialogs->Shown.last().Heading, u"Die Bohrung wurde inzwischen von einem anderen Benutzer gelöscht"_s);
         QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
         QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 1);
-    } else {
-        QCOMPARE(FDialogs->Shown.last().Heading, Kind.Word + u" wurde inzwischen von einem anderen Benutzer gelöscht"_s);
-        // The rows were read again: the record is gone from the page, which stays.
-        QCOMPARE(PageShown(), Kind.Page);
-        auto *List = FForm->PageControl1->widget(Kind.Page)->findChild<QTreeWidget *>();
-        QCOMPARE(List->topLevelItemCount(), 0);
-        QVERIFY(!FForm->findChild<QLineEdit *>(Kind.Field)->isEnabled());
-        // Nothing left to write: the page is left without a word.
-        FDialogs->Shown.clear();
-        FForm->BtnBack->click();
-        QCOMPARE(FDialogs->Messages(), QStringList());
-        QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+        QCOMPARE(StoredValue(Kind), u"<keine Zeile>"_s);
+        return;
     }
+    QCOMPARE(FDialogs->Shown.last().Heading, Kind.Word + u" wurde inzwischen von einem anderen Benutzer gelöscht"_s);
+    QCOMPARE(FDialogs->Shown.last().Buttons, TZavDialogs::mbYes | TZavDialogs::mbNo);
+    QCOMPARE(PageShown(), Kind.Page);
+    auto *List = FForm->PageControl1->widget(Kind.Page)->findChild<QTreeWidget *>();
+    if (!reload) {
+        // The typed value stays in the field and nothing is written; asked again, the
+        // user lets it go.
+        QVERIFY(Edit->isEnabled());
+        QCOMPARE(Edit->text(), u"3"_s);
+        QCOMPARE(List->topLevelItemCount(), 1);
+        QCOMPARE(StoredValue(Kind), u"<keine Zeile>"_s);
+        FDialogs->Shown.clear();
+        FDialogs->Buttons = {TZavDialogs::mbYes};
+        FForm->BtnBack->click();
+        QCOMPARE(FDialogs->Messages().size(), 1);
+        QCOMPARE(PageShown(), Kind.Page);
+    }
+    // The rows were read again: the record is gone from the page, which stays.
+    QCOMPARE(List->topLevelItemCount(), 0);
+    QVERIFY(!Edit->isEnabled());
+    // Nothing left to write: the page is left without a word.
+    FDialogs->Shown.clear();
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
     QCOMPARE(StoredValue(Kind), u"<keine Zeile>"_s);
+}
+
+void TestSharedCatalogue::addingToADeletedBoreholeRebuildsTheList_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("command");
+    for (const TPageKind &Kind : PageKinds)
+        QTest::newRow(Kind.New) << QString::fromLatin1(Kind.Show) << QString::fromLatin1(Kind.New);
+    QTest::newRow("NewSublayer") << u"ShowLayers"_s << u"NewSublayer"_s;
+}
+
+void TestSharedCatalogue::addingToADeletedBoreholeRebuildsTheList()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, command);
+    OpenSeeded();
+    CommandOf(*FForm, qPrintable(page))->trigger();
+    QVERIFY(PageShown() != int(TZAV3MainForm::piStart));
+    // A sublayer is added to the layer selected.
+    if (command == u"NewSublayer") {
+        QTreeWidget *Layers = FForm->TabSheetSchichten->lvLayers;
+        QCOMPARE(Layers->topLevelItemCount(), 1);
+        Layers->setCurrentItem(Layers->topLevelItem(0));
+    }
+    {
+        TDMBorehole Other;
+        QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
+        QVERIFY(Other.DeleteBorehole(1, true));
+    }
+    CommandOf(*FForm, qPrintable(command))->trigger();
+    QCOMPARE(FDialogs->Messages(),
+             QStringList{u"Die Bohrung wurde inzwischen von einem anderen Benutzer gelöscht | Die Liste der Bohrungen wird "
+                         "neu gelesen."_s});
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+    QCOMPARE(ListRowTexts(FForm->TabSheetStart->lvBoreholes).size(), 1);
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItem(0)->text(TStartPage::colName), u"Zweite"_s);
+    // Nothing was added to the borehole gone, nor to the other one.
+    for (const QString &Table : {u"S3SCHDAT"_s, u"S3GRUNDW"_s, u"S3PROBEN"_s}) {
+        TZavConnection Conn;
+        Conn.SetConnectionString(FCatalogue->ConnectionString());
+        Conn.Open();
+        TZavQuery Q(Conn);
+        Q.SetSQL(u"SELECT COUNT(*) AS N FROM %1"_s.arg(Table));
+        Q.Open();
+        QCOMPARE(Q.FieldByName(u"N"_s).AsInteger(), 0);
+    }
+    // The window goes on with the borehole that is left.
+    FDialogs->Shown.clear();
+    FForm->TabSheetStart->lvBoreholes->setCurrentItem(FForm->TabSheetStart->lvBoreholes->topLevelItem(0));
+    CommandOf(*FForm, "ShowLayers")->trigger();
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piLayers));
+    CommandOf(*FForm, "NewLayer")->trigger();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(FForm->TabSheetSchichten->lvLayers->topLevelItemCount(), 1);
 }
 
 void TestSharedCatalogue::lostConnectionKeepsTheTypedValues_data()
@@ -473,9 +549,27 @@ void TestSharedCatalogue::passwordIsAskedWhenTheServerWantsOne()
     for (const auto &S : std::as_const(FDialogs->Shown))
         Kinds.append(S.Kind);
     QCOMPARE(Kinds, QStringList({u"password"_s, u"password"_s}));
-    QVERIFY2(FDialogs->Shown.first().Text.contains(u"password"_s), qPrintable(FDialogs->Shown.first().Text));
+    // In German, without the engine's words: first none was given, then a wrong one.
+    QVERIFY2(FDialogs->Shown[0].Text.startsWith(u"Der Server verlangt ein Kennwort."_s), qPrintable(FDialogs->Shown[0].Text));
+    QVERIFY2(FDialogs->Shown[1].Text.startsWith(u"Das Kennwort wurde abgelehnt."_s), qPrintable(FDialogs->Shown[1].Text));
+    for (const auto &S : std::as_const(FDialogs->Shown)) {
+        for (const QString &Engine : {u"fe_sendauth"_s, u"authentication"_s, u"supplied"_s, u"FATAL"_s})
+            QVERIFY2(!S.Text.contains(Engine, Qt::CaseInsensitive), qPrintable(S.Text));
+    }
     QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
     QVERIFY(FForm->windowTitle().contains(u"zavrex_pw@"_s));
+
+    // A wrong password in the address is one given; the prompt never shows it.
+    FDialogs->Shown.clear();
+    FDialogs->Passwords = {u"zavrex-pw"_s};
+    QUrl WithPassword = Url;
+    WithPassword.setPassword(u"geheim-falsch"_s);
+    FForm->OpenCatalogueFile(WithPassword.toString());
+    QCOMPARE(FDialogs->Shown.size(), 1);
+    QVERIFY2(FDialogs->Shown[0].Text.startsWith(u"Das Kennwort wurde abgelehnt."_s), qPrintable(FDialogs->Shown[0].Text));
+    QVERIFY(!FDialogs->Shown[0].Text.contains(u"geheim"_s));
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
+    QVERIFY(!FForm->windowTitle().contains(u"geheim"_s));
 
     // Cancelled, nothing is open and nothing else is said.
     FDialogs->Shown.clear();
