@@ -63,13 +63,7 @@ TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString 
     try {
         return CopyIntoDraft(Source, SourceTables, ASource, ATarget, AProgress);
     } catch (const EDatabaseError &E) {
-        // The draft's name means nothing to the user: the failure is the target's.
-        if (E.Kind() != EDatabaseError::ekWriteFailed)
-            throw;
-        throw EDatabaseError(QStringLiteral("Der Bohrungskatalog <%1> kann nicht geschrieben werden, es bleibt keine "
-                                            "halbe Datei zurück: %2")
-                                 .arg(ATarget, E.Message()),
-                             E.Statement(), E.Kind());
+        RaiseAsTargetFailure(E, ATarget);
     }
 }
 

@@ -286,12 +286,7 @@ public:
         const QSqlError Error = Query->lastError();
         Query->finish();
         if (!Ok) {
-            try {
-                FTarget.RaiseEngineError(Error, FStatement);
-            } catch (const EDatabaseError &E) {
-                if (E.Kind() != EDatabaseError::ekOther)
-                    throw;
-            }
+            RaiseUnlessRefusal(Error);
             if (FServer)
                 FTarget.ExecRaw(QStringLiteral("ROLLBACK TO SAVEPOINT zavrex_copy"));
             FindRefusedRow(EngineMessage(Error));
@@ -303,6 +298,18 @@ public:
     }
 
 private:
+    // A lost connection, a full disk or a busy lock ends the copy as such; a refused row
+    // (ekOther) is looked for.
+    void RaiseUnlessRefusal(const QSqlError &AError)
+    {
+        try {
+            FTarget.RaiseEngineError(AError, FStatement);
+        } catch (const EDatabaseError &E) {
+            if (E.Kind() != EDatabaseError::ekOther)
+                throw;
+        }
+    }
+
     std::unique_ptr<QSqlQuery> Prepare(int ARows)
     {
         QStringList Marks;
@@ -326,12 +333,7 @@ private:
             if (Single->exec())
                 continue;
             const QSqlError Error = Single->lastError();
-            try {
-                FTarget.RaiseEngineError(Error, FStatement);
-            } catch (const EDatabaseError &E) {
-                if (E.Kind() != EDatabaseError::ekOther)
-                    throw;
-            }
+            RaiseUnlessRefusal(Error);
             // The savepoint again, so that the statements end cleanly; the transaction still
             // goes as a whole.
             if (FServer)
@@ -607,13 +609,7 @@ TCatalogueCopyReport CopyCatalogue(const QString &ASource, const QString &ATarge
         }
         Draft.Commit();
     } catch (const EDatabaseError &E) {
-        // The draft's name means nothing to the user: the failure is the target's.
-        if (E.Kind() != EDatabaseError::ekWriteFailed)
-            throw;
-        throw EDatabaseError(QStringLiteral("Der Bohrungskatalog <%1> kann nicht geschrieben werden, es bleibt keine "
-                                            "halbe Datei zurück: %2")
-                                 .arg(ATarget, E.Message()),
-                             E.Statement(), E.Kind());
+        RaiseAsTargetFailure(E, ATarget);
     }
     return Report;
 }

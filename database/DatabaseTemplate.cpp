@@ -84,3 +84,13 @@ void TZavDatabaseDraft::Commit()
     for (const char16_t *Suffix : {u"-journal", u"-wal", u"-shm"})
         QFile::remove(FTarget + QString::fromUtf16(Suffix));
 }
+
+void RaiseAsTargetFailure(const EDatabaseError &AError, const QString &ATarget)
+{
+    if (AError.Kind() != EDatabaseError::ekWriteFailed)
+        throw AError;
+    throw EDatabaseError(QStringLiteral("Der Bohrungskatalog <%1> kann nicht geschrieben werden, es bleibt keine "
+                                        "halbe Datei zurück: %2")
+                             .arg(ATarget, AError.Message()),
+                         AError.Statement(), AError.Kind());
+}

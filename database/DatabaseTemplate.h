@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class EDatabaseError;
+
 // "Creating a database": the empty borehole database is the embedded resource
 // "Template", written to the chosen path byte for byte.
 
@@ -20,6 +22,10 @@ void WriteDatabaseTemplate(const QString &APath, const QByteArray &ATemplate);
 // work that fills it before it takes ATarget's place: Commit replaces ATarget (which the
 // user agreed to), and a draft destroyed without Commit removes itself with its journal,
 // leaving ATarget as it was. Raises EDatabaseError.
+// Rethrows AError of work on a draft: a failed write as the target's (the draft's name
+// means nothing to the user), anything else as it is.
+[[noreturn]] void RaiseAsTargetFailure(const EDatabaseError &AError, const QString &ATarget);
+
 class TZavDatabaseDraft
 {
 public:
