@@ -562,7 +562,7 @@ void OpenCatalogueLocation(TZavConnection &AConnection, const QString &ALocation
     const QString Shown = TZavServerAddress::Parse(ALocation).Display();
     const QString Password = AAskPassword ? AAskPassword(Shown) : QString();
     if (Password.isNull())
-        throw EDatabaseError(QStringLiteral("Der Server <%1> verlangt ein Kennwort, und es ist keines angegeben. Es kann "
+        throw EDatabaseError(QStringLiteral("Der Server <%1> verlangt ein Passwort, und es ist keines angegeben. Es kann "
                                             "über PGPASSWORD oder ~/.pgpass kommen oder im Terminal eingegeben werden.")
                                  .arg(Shown),
                              QString(), EDatabaseError::ekLoginFailed);

@@ -222,10 +222,10 @@ void TZAV3MainForm::OpenServerCatalogue(const QString &AAddress, const QString &
             return; // refused at login, so it parsed; nothing to ask for otherwise
         }
         Password.clear();
-        const QString Reason = Given ? QStringLiteral("Das Kennwort wurde abgelehnt.")
-                                     : QStringLiteral("Der Server verlangt ein Kennwort.");
+        const QString Reason = Given ? QStringLiteral("Das Passwort wurde abgelehnt.")
+                                     : QStringLiteral("Der Server verlangt ein Passwort.");
         if (!ZavDialogs().PasswordQuery(this, QStringLiteral("Anmeldung am Server"),
-                                        QStringLiteral("%1\n\n%2\n\nKennwort:").arg(Reason, Address), Password))
+                                        QStringLiteral("%1\n\n%2\n\nPasswort:").arg(Reason, Address), Password))
             return;
     }
 }

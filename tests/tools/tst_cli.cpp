@@ -683,7 +683,7 @@ void TestCli::serverWithoutPassword()
     if (ServerAddress().isEmpty())
         QSKIP("ZAVREX_TEST_POSTGRESQL is not set: no PostgreSQL test server");
     const QString Role = ServerName(QStringLiteral("pw"));
-    const QString Password = QStringLiteral("Kennwort-%1").arg(QCoreApplication::applicationPid());
+    const QString Password = QStringLiteral("Pw-%1").arg(QCoreApplication::applicationPid());
     const QString Name = ServerName(QStringLiteral("pwdb"));
     OnServer(ServerAddress(), {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Name),
                                QStringLiteral("DROP ROLE IF EXISTS %1").arg(Role),
@@ -699,7 +699,7 @@ void TestCli::serverWithoutPassword()
     if (Without.ExitCode == 0)
         QSKIP("the test server lets this role in without a password");
     QCOMPARE(Without.ExitCode, 1);
-    QVERIFY2(QString::fromUtf8(Without.Err).contains(u"verlangt ein Kennwort"), Without.Err.constData());
+    QVERIFY2(QString::fromUtf8(Without.Err).contains(u"verlangt ein Passwort"), Without.Err.constData());
 
     Environment.insert(QStringLiteral("PGPASSWORD"), Password);
     const TRun With = RunCli({QStringLiteral("create-server-catalogue"), Address}, QByteArray(), Environment);

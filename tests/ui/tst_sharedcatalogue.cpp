@@ -550,8 +550,8 @@ void TestSharedCatalogue::passwordIsAskedWhenTheServerWantsOne()
         Kinds.append(S.Kind);
     QCOMPARE(Kinds, QStringList({u"password"_s, u"password"_s}));
     // In German, without the engine's words: first none was given, then a wrong one.
-    QVERIFY2(FDialogs->Shown[0].Text.startsWith(u"Der Server verlangt ein Kennwort."_s), qPrintable(FDialogs->Shown[0].Text));
-    QVERIFY2(FDialogs->Shown[1].Text.startsWith(u"Das Kennwort wurde abgelehnt."_s), qPrintable(FDialogs->Shown[1].Text));
+    QVERIFY2(FDialogs->Shown[0].Text.startsWith(u"Der Server verlangt ein Passwort."_s), qPrintable(FDialogs->Shown[0].Text));
+    QVERIFY2(FDialogs->Shown[1].Text.startsWith(u"Das Passwort wurde abgelehnt."_s), qPrintable(FDialogs->Shown[1].Text));
     for (const auto &S : std::as_const(FDialogs->Shown)) {
         for (const QString &Engine : {u"fe_sendauth"_s, u"authentication"_s, u"supplied"_s, u"FATAL"_s})
             QVERIFY2(!S.Text.contains(Engine, Qt::CaseInsensitive), qPrintable(S.Text));
@@ -566,7 +566,7 @@ void TestSharedCatalogue::passwordIsAskedWhenTheServerWantsOne()
     WithPassword.setPassword(u"geheim-falsch"_s);
     FForm->OpenCatalogueFile(WithPassword.toString());
     QCOMPARE(FDialogs->Shown.size(), 1);
-    QVERIFY2(FDialogs->Shown[0].Text.startsWith(u"Das Kennwort wurde abgelehnt."_s), qPrintable(FDialogs->Shown[0].Text));
+    QVERIFY2(FDialogs->Shown[0].Text.startsWith(u"Das Passwort wurde abgelehnt."_s), qPrintable(FDialogs->Shown[0].Text));
     QVERIFY(!FDialogs->Shown[0].Text.contains(u"geheim"_s));
     QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
     QVERIFY(!FForm->windowTitle().contains(u"geheim"_s));

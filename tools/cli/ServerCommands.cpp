@@ -33,7 +33,7 @@ QString AskPassword(const QString &AAddress)
 {
     if (!isatty(STDIN_FILENO))
         return QString();
-    Write(stderr, QStringLiteral("Kennwort für %1: ").arg(AAddress));
+    Write(stderr, QStringLiteral("Passwort für %1: ").arg(AAddress));
     termios Old{};
     const bool Quiet = tcgetattr(STDIN_FILENO, &Old) == 0;
     if (Quiet) {

@@ -72,7 +72,7 @@ const char UsageText[] =
     "  copy QUELLE ZIEL             einen ganzen Bohrungskatalog kopieren; QUELLE und ZIEL sind\n"
     "                               je eine Katalogdatei oder eine postgresql://-Adresse. Eine\n"
     "                               Zieldatei darf noch nicht existieren; eine Zieldatenbank muss\n"
-    "                               leer sein oder einen leeren Katalog enthalten. Das Kennwort\n"
+    "                               leer sein oder einen leeren Katalog enthalten. Das Passwort\n"
     "                               kommt aus PGPASSWORD oder ~/.pgpass oder wird im Terminal\n"
     "                               abgefragt.\n"
     "  check KATALOG                die Hinweise der Plausibilitätsprüfung aller Bohrungen, eine\n"
