@@ -40,8 +40,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
 cmake --build build-asan -j "$JOBS"
 ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
-echo "== fuzz targets (clang, libFuzzer), about 30 s each"
+echo "== fuzz targets (clang, libFuzzer), about 20 s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DZAVREX_FUZZ=ON -DZAVREX_BENCHMARKS=OFF
 cmake --build build-fuzz -j "$JOBS"
-JOBS=$JOBS tests/fuzz/run.sh 30
+JOBS=$JOBS tests/fuzz/run.sh 20

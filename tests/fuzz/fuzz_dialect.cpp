@@ -1,4 +1,4 @@
-// The statement dialect translator. Rules: it never fails; a statement without any dialect
+// The statement dialect translator, for both engines. Rules: it never fails; a statement without any dialect
 // form translates to itself and has no parameters. Whether a statement may hold a dialect
 // form is decided here, independently and generously: anything that might be one counts.
 
@@ -56,5 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         if (Name.isEmpty())
             FuzzFinding("a parameter without name", Statement);
     }
+
+    // The server's forms: never fails, finds the same parameters, and leaves a statement
+    // without any form of either dialect as it is.
+    TZavEngineStatement Server;
+    try {
+        Server = TranslateStatement(Statement, TZavEngine::PostgreSQL);
+    } catch (const std::exception &E) {
+        FuzzFinding("the server translation failed", QString::fromUtf8(E.what()));
+    } catch (...) {
+        FuzzFinding("the server translation failed");
+    }
+    if (Server.ParamNames != Result.ParamNames)
+        FuzzFinding("the server translation found other parameters", Statement);
+    const QString Lower = AsciiLower(Statement);
+    if (!MayHoldDialectForm(Statement) && !Lower.contains(u"order") && !Statement.contains(u'[') && !Statement.contains(u'`')
+        && Server.Text != Statement)
+        FuzzFinding("a statement without server forms changed", Statement + QStringLiteral(" -> ") + Server.Text);
     return 0;
 }
