@@ -56,6 +56,16 @@ void TZavQuery::SetSQL(const QString &AText)
     }
 }
 
+void TZavQuery::TranslateForEngine()
+{
+    // The connection may have opened on another engine since SetSQL (a statement set
+    // before its connection opened).
+    if (FEngine == Connection().Engine())
+        return;
+    FEngine = Connection().Engine();
+    FStatement = TranslateStatement(FSQL, FEngine);
+}
+
 TZavParam &TZavQuery::ParamByName(const QString &AName)
 {
     for (TZavParam &P : FParams) {
@@ -84,11 +94,7 @@ TZavDataSet::TZavRows TZavQuery::DoOpen()
 {
     TZavRows Rows;
     const QList<QVariant> Values = BindValues();
-    // The engine may have changed since SetSQL (a query made before its connection opened).
-    if (FEngine != Connection().Engine()) {
-        FEngine = Connection().Engine();
-        FStatement = TranslateStatement(FSQL, FEngine);
-    }
+    TranslateForEngine();
     const QString Table = EditableTable(FStatement.Text);
     // A server refuses a statement on a view that names ctid, and a failed statement
     // would spoil a running transaction, so there only tables get a row address.
@@ -115,10 +121,7 @@ TZavDataSet::TZavRows TZavQuery::DoOpen()
 int TZavQuery::ExecSQL()
 {
     Close();
-    if (FEngine != Connection().Engine()) {
-        FEngine = Connection().Engine();
-        FStatement = TranslateStatement(FSQL, FEngine);
-    }
+    TranslateForEngine();
     if (!FStatement.Text.isValidUtf16())
         throw EDatabaseError(QStringLiteral("Die Anweisung enthält ein ungültiges Zeichen (ein einzelnes "
                                             "UTF-16-Ersatzzeichen) und wird nicht ausgeführt"),

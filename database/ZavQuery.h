@@ -64,6 +64,7 @@ protected:
 
 private:
     QList<QVariant> BindValues() const;
+    void TranslateForEngine();
 
     QString FSQL;
     TZavEngine FEngine = TZavEngine::SQLite; // the engine FStatement was made for

@@ -18,13 +18,6 @@ class TZAV_StoredRow
 public:
     // Takes the values of AColumns from the data set's current row.
     void Read(TZavDataSet &ADataset, const QStringList &AColumns);
-    // Never read from a row (made in memory): there is nothing to compare.
-    bool IsEmpty() const { return !FRead; }
-    void Clear()
-    {
-        FValues.clear();
-        FRead = false;
-    }
 
     // Writes a record back into its row (LOCID = ALocID, RECID = ARecID) of ATablename, in
     // one transaction on AQuery's connection that holds the borehole's rows of that table

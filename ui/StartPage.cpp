@@ -26,17 +26,6 @@
 
 namespace {
 
-// A server address as the user may see it, without the password it may hold; empty for a
-// malformed one, which could hide a password anywhere.
-QString ServerDisplay(const QString &AAddress)
-{
-    try {
-        return TZavServerAddress::Parse(AAddress).Display();
-    } catch (const EDatabaseError &) {
-        return QString();
-    }
-}
-
 // The clear text of ACode in the dictionary of kind AKind, found exactly (no grade
 // digit); the code itself without such an entry, dictionary or set.
 QString ClearTextOf(TZAV_WB AKind, const QString &ACode)
@@ -77,9 +66,7 @@ TZavDialogs::TFileRequest CatalogueSaveRequest(const QString &ACaption, const QS
 // A catalogue's address as the user may see it: a server's never with a password.
 QString ShownAddress(const QString &APath)
 {
-    if (!TZavServerAddress::IsServerAddress(APath))
-        return QDir::toNativeSeparators(APath);
-    return ServerDisplay(APath);
+    return TZavServerAddress::IsServerAddress(APath) ? TZavServerAddress::Shown(APath) : QDir::toNativeSeparators(APath);
 }
 
 // Suspends a widget's redrawing while it lives, also when an error ends the work early.

@@ -4,7 +4,8 @@
 //   zavrex-shots OUTDIR
 //
 // Writes OUTDIR/<page>-default.png and OUTDIR/<page>-minimum.png on the sample catalogue,
-// the export dialog and the layer record sheet of the first borehole (layer-sheet.pdf);
+// the export and server connect dialogs, the opened "Datei" menu and the layer record
+// sheet of the first borehole (layer-sheet.pdf);
 // for looking at layouts without a display, and for the README's pictures (docs/).
 
 #include "DMBorehole.h"
@@ -12,6 +13,7 @@
 #include "DetailsPage.h"
 #include "LayerPage.h"
 #include "ExportDialog.h"
+#include "ServerConnectDialog.h"
 #include "ZAV_Profil.h"
 #include "ZavLayerSheet.h"
 #include "SampleCatalogue.h"
@@ -24,6 +26,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -105,6 +109,19 @@ int main(int argc, char **argv)
             Export.show();
             QApplication::processEvents();
             Export.grab().save(QDir(OutDir).filePath(QStringLiteral("export-dialog.png")));
+        }
+        {
+            TServerConnectDialog Connect(&Form);
+            Connect.show();
+            QApplication::processEvents();
+            Connect.grab().save(QDir(OutDir).filePath(QStringLiteral("server-connect-dialog.png")));
+        }
+        // The "Datei" menu, opened.
+        if (QMenu *Datei = Form.menuBar()->actions().constFirst()->menu()) {
+            Datei->popup(Form.mapToGlobal(QPoint(0, Form.menuBar()->height())));
+            QApplication::processEvents();
+            Datei->grab().save(QDir(OutDir).filePath(QStringLiteral("menu-datei.png")));
+            Datei->hide();
         }
         Form.EditBoreholeExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("details"));
