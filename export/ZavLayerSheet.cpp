@@ -5,6 +5,7 @@
 #include "ZavDateTime.h"
 #include "ZavError.h"
 #include "ZavExportRows.h"
+#include "ZavNumbers.h"
 #include "ZavReader.h"
 #include "ZavSafeFile.h"
 
@@ -26,17 +27,10 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Values as the sheet shows them
 
-QLocale SheetLocale()
-{
-    QLocale L;
-    L.setNumberOptions(QLocale::OmitGroupSeparator);
-    return L;
-}
-
 // Depths with two decimals, as the layer list shows them; empty for a missing value.
 QString Depth(double AValue)
 {
-    return std::isfinite(AValue) ? SheetLocale().toString(AValue, 'f', 2) : QString();
+    return FixedNumber(AValue, 2);
 }
 
 QString Depth(const QVariant &AValue)
@@ -44,7 +38,8 @@ QString Depth(const QVariant &AValue)
     return AValue.isNull() ? QString() : Depth(AValue.toDouble());
 }
 
-// Coordinates and heights: the shortest text of up to 15 significant digits.
+// Coordinates and heights in the general format; a text some other program stored stays
+// as it is, and infinity shows as nothing.
 QString General(const QVariant &AValue)
 {
     if (AValue.isNull())
@@ -52,18 +47,10 @@ QString General(const QVariant &AValue)
     if (AValue.typeId() == QMetaType::QString)
         return AValue.toString();
     const double V = AValue.toDouble();
-    return std::isfinite(V) ? SheetLocale().toString(V, 'g', 15) : QString();
+    return std::isfinite(V) ? GeneralNumber(V) : QString();
 }
 
-QString ShortDateFormat()
-{
-    QString Format = QLocale().dateFormat(QLocale::ShortFormat);
-    // Always four digits of the year on paper.
-    if (!Format.contains(QStringLiteral("yyyy")))
-        Format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return Format;
-}
-
+// Dates as the window shows them; a number that is no date shows as a number.
 QString DateText(const QVariant &AValue)
 {
     if (AValue.isNull())
@@ -71,12 +58,7 @@ QString DateText(const QVariant &AValue)
     if (AValue.typeId() == QMetaType::QString)
         return AValue.toString();
     const QDateTime D = ZavDaysToDateTime(AValue.toDouble());
-    if (!D.isValid())
-        return General(AValue);
-    QString Text = QLocale().toString(D.date(), ShortDateFormat());
-    if (D.time() != QTime(0, 0))
-        Text += u' ' + QLocale().toString(D.time(), QLocale::ShortFormat);
-    return Text;
+    return D.isValid() ? DateTimeText(D) : General(AValue);
 }
 
 // "clear text (code)"; the code alone where no dictionary entry has it.
@@ -607,7 +589,7 @@ int WriteLayerSheet(TDMBorehole &ADM, const TZavBoreholeKey &AKey, QIODevice &AO
     QString HeaderLine = QStringLiteral("Schichtenverzeichnis %1").arg(Master.Text("ANAME"));
     HeaderLine += QStringLiteral(" (ID %1)").arg(Master.Text("LOCID"));
     Sheet.Paint(HeaderLine,
-                QStringLiteral("Gedruckt am %1").arg(QLocale().toString(QDate::currentDate(), ShortDateFormat())));
+                QStringLiteral("Gedruckt am %1").arg(QLocale().toString(QDate::currentDate(), ZavShortDateFormat())));
     return Sheet.PageCount();
 }
 

@@ -4,20 +4,11 @@
 #include "ZAV_LayerFields.h"
 #include "ZAV_Profil.h"
 #include "ZAV_TK25.h"
-
-#include <QLocale>
+#include "ZavNumbers.h"
 
 #include <cmath>
 
 namespace {
-
-// Depths as the general number format shows them: 12,5 under a German locale.
-QString Metres(double AValue)
-{
-    QLocale Locale;
-    Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return Locale.toString(AValue, 'g', 15);
-}
 
 bool IsSet(double AValue)
 {
@@ -75,7 +66,7 @@ void CheckDepthAgainstFinal(const TObject *AItem, const QString &ARecord, const 
     if (AFinalDepth > 0 && IsSet(ADepth) && ADepth > AFinalDepth)
         AHints.append({hkBelowFinalDepth, AItem, ARecord,
                        QStringLiteral("%1 (%2 m) liegt unter der Endteufe (%3 m).")
-                           .arg(ACaption, Metres(ADepth), Metres(AFinalDepth))});
+                           .arg(ACaption, GeneralNumber(ADepth), GeneralNumber(AFinalDepth))});
 }
 
 } // namespace
@@ -91,11 +82,12 @@ TZAV_Hints ZAV_CheckLayers(const TZAV_Profil &AProfil)
         const QString Record = QStringLiteral("Schicht %1").arg(I + 1);
         const double Base = Layer->DepthTo();
         if (Base < 0)
-            Hints.append({hkNegativeDepth, Layer, Record, QStringLiteral("Negative Tiefe: Basis %1 m.").arg(Metres(Base))});
+            Hints.append(
+                {hkNegativeDepth, Layer, Record, QStringLiteral("Negative Tiefe: Basis %1 m.").arg(GeneralNumber(Base))});
         if (I > 0 && Base <= AProfil.Layer(I - 1)->DepthTo())
             Hints.append({hkBaseNotDeeper, Layer, Record,
                           QStringLiteral("Basis %1 m liegt nicht tiefer als die Basis der Schicht darüber (%2 m).")
-                              .arg(Metres(Base), Metres(AProfil.Layer(I - 1)->DepthTo()))});
+                              .arg(GeneralNumber(Base), GeneralNumber(AProfil.Layer(I - 1)->DepthTo()))});
         CheckDepthAgainstFinal(Layer, Record, QStringLiteral("Basis"), Base, Final, Hints);
         if (!Deepest || Base > Deepest->DepthTo()) {
             Deepest = Layer;
@@ -114,7 +106,7 @@ TZAV_Hints ZAV_CheckLayers(const TZAV_Profil &AProfil)
         Hints.append({hkEndsEarly, Deepest, DeepestRecord,
                       QStringLiteral("Die tiefste Basis (%1 m) liegt über der Endteufe (%2 m): die Schichtenfolge "
                                      "endet zu früh.")
-                          .arg(Metres(Deepest->DepthTo()), Metres(Final))});
+                          .arg(GeneralNumber(Deepest->DepthTo()), GeneralNumber(Final))});
     return Hints;
 }
 
@@ -151,7 +143,7 @@ TZAV_Hints ZAV_CheckSamples(const TZAV_Profil &AProfil)
         if (IsSet(S->TopDepth()) && IsSet(S->BottomDepth()) && S->BottomDepth() < S->TopDepth())
             Hints.append({hkBottomAboveTop, S, Record,
                           QStringLiteral("Unterkante (%1 m) liegt über der Oberkante (%2 m).")
-                              .arg(Metres(S->BottomDepth()), Metres(S->TopDepth()))});
+                              .arg(GeneralNumber(S->BottomDepth()), GeneralNumber(S->TopDepth()))});
         CheckDepthAgainstFinal(S, Record, QStringLiteral("Oberkante"), S->TopDepth(), AProfil.MaxDepth(), Hints);
         CheckDepthAgainstFinal(S, Record, QStringLiteral("Unterkante"), S->BottomDepth(), AProfil.MaxDepth(), Hints);
     }
@@ -164,7 +156,8 @@ TZAV_Hints ZAV_CheckMasterData(const TZAV_MasterValues &AValues)
     const QString Record = QStringLiteral("Stammdaten");
     if (IsSet(AValues.FinalDepth) && AValues.FinalDepth <= 0)
         Hints.append({hkFinalDepth, nullptr, Record,
-                      QStringLiteral("Die Endteufe (%1 m) ist nicht größer als 0.").arg(Metres(AValues.FinalDepth))});
+                      QStringLiteral("Die Endteufe (%1 m) ist nicht größer als 0.")
+                          .arg(GeneralNumber(AValues.FinalDepth))});
     if (AValues.EPSG != 0 && IsSet(AValues.X) && IsSet(AValues.Y)) {
         TZAV_GeoPoint Point;
         QString Error;

@@ -1,6 +1,6 @@
 #include "ZAV_TK25.h"
 
-#include <QLocale>
+#include "ZavNumbers.h"
 
 #include <proj.h>
 
@@ -112,13 +112,6 @@ int SnappedFloor(double AValue)
     return int(std::floor(AValue));
 }
 
-QLocale UngroupedLocale()
-{
-    QLocale Locale;
-    Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return Locale;
-}
-
 } // namespace
 
 bool ZAV_ToGeographic(int AEPSG, double AX, double AY, TZAV_GeoPoint &APoint, QString &AError)
@@ -173,8 +166,7 @@ TZAV_TK25Result ZAV_TK25FromCoordinates(int AEPSG, double AX, double AY)
 
 QString ZAV_GeoPointText(const TZAV_GeoPoint &APoint)
 {
-    const QLocale Locale = UngroupedLocale();
-    const QString Lat = Locale.toString(std::fabs(APoint.Lat), 'f', 4) + (APoint.Lat < 0 ? QStringLiteral("° S") : QStringLiteral("° N"));
-    const QString Lon = Locale.toString(std::fabs(APoint.Lon), 'f', 4) + (APoint.Lon < 0 ? QStringLiteral("° W") : QStringLiteral("° O"));
+    const QString Lat = FixedNumber(std::fabs(APoint.Lat), 4) + (APoint.Lat < 0 ? QStringLiteral("° S") : QStringLiteral("° N"));
+    const QString Lon = FixedNumber(std::fabs(APoint.Lon), 4) + (APoint.Lon < 0 ? QStringLiteral("° W") : QStringLiteral("° O"));
     return Lat + QStringLiteral(", ") + Lon;
 }
