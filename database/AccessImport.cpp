@@ -27,19 +27,6 @@ QString SourceName(const QStringList &ASourceTables, const QString &ASchemaTable
     return QString();
 }
 
-// The column the engine names in a refusal, "" when it names none of AColumns.
-QString RefusedColumn(const QString &AMessage, const QStringList &AColumns)
-{
-    for (const QString &C : AColumns) {
-        for (const QString &Form : {QStringLiteral("(%1 ").arg(C), QStringLiteral(" %1 ").arg(C), QStringLiteral(".%1").arg(C),
-                                    QStringLiteral("(%1)").arg(C)}) {
-            if (AMessage.contains(Form))
-                return C;
-        }
-    }
-    return QString();
-}
-
 TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringList &SourceTables, const QString &ASource,
                                   const QString &ATarget, const TAccessImportProgress &AProgress);
 
@@ -141,18 +128,19 @@ TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringLis
                 try {
                     Insert.ExecSQL();
                 } catch (const EDatabaseError &E) {
-                    if (E.Kind() != EDatabaseError::ekOther)
-                        throw;
                     auto Id = [&Row](int AAt) {
                         return AAt < 0 || Row[AAt].isNull() ? QStringLiteral("NULL") : Row[AAt].toString();
                     };
-                    const QString Column = RefusedColumn(E.Message(), Copied);
-                    throw EDatabaseError(QStringLiteral("Tabelle %1, LOCID %2, RECID %3%4: der Wert passt nicht in den "
-                                                        "Bohrungskatalog (%5)")
-                                             .arg(Name, Id(LocIDAt), Id(RecIDAt),
-                                                  Column.isEmpty() ? QString() : QStringLiteral(", Spalte ") + Column,
-                                                  E.Message()),
-                                         E.Statement());
+                    if (E.Kind() == EDatabaseError::ekValueRefused && !E.Column().isEmpty())
+                        throw E.Reworded(QStringLiteral("Tabelle %1, LOCID %2, RECID %3, Spalte %4: der Wert „%5“ passt "
+                                                        "nicht in den Bohrungskatalog (%6)")
+                                             .arg(Name, Id(LocIDAt), Id(RecIDAt), E.Column(), ShownValue(E.Value()),
+                                                  E.Reason()));
+                    if (E.Kind() != EDatabaseError::ekOther && E.Kind() != EDatabaseError::ekValueRefused)
+                        throw;
+                    throw E.Reworded(QStringLiteral("Tabelle %1, LOCID %2, RECID %3: die Zeile passt nicht in den "
+                                                    "Bohrungskatalog (%4)")
+                                         .arg(Name, Id(LocIDAt), Id(RecIDAt), E.Message()));
                 }
             }
             Report.Rows.append({Name, int(Table.Rows.size())});

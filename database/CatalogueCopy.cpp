@@ -24,19 +24,19 @@ namespace {
 // The catalogue's tables and columns, read from the embedded server schema (the same
 // schema the template file was made from).
 
-enum class TKind { Text, Int16, Int32, Real, Blob };
+enum class TKind { Text, Integer, Real, Blob };
 
 struct TColumn
 {
     QString Name;
     TKind Kind = TKind::Text;
-    int Size = 0; // of a text: its limit in UTF-16 code units, 0 for none
 };
 
 struct TTable
 {
     QString Name;
     QList<TColumn> Columns;
+    QStringList UniqueColumns; // each with a unique index of its own
 };
 
 QList<TTable> CatalogueTables()
@@ -47,11 +47,19 @@ QList<TTable> CatalogueTables()
     static const QRegularExpression Create(QStringLiteral(R"(^CREATE TABLE (\w+))"));
     static const QRegularExpression Column(
         QStringLiteral(R"(^\s+(\w+) (varchar\((\d+)\)|smallint|integer|double precision|text|bytea)(?:[\s,]|$))"));
+    static const QRegularExpression Unique(QStringLiteral(R"re(^CREATE UNIQUE INDEX "\w+" ON (\w+) \((\w+)\))re"));
     QList<TTable> Result;
     const QStringList Lines = Schema.split(u'\n');
     for (const QString &Line : Lines) {
         if (const auto M = Create.match(Line); M.hasMatch()) {
-            Result.append(TTable{M.captured(1), {}});
+            Result.append(TTable{M.captured(1), {}, {}});
+            continue;
+        }
+        if (const auto M = Unique.match(Line); M.hasMatch()) {
+            for (TTable &T : Result) {
+                if (T.Name == M.captured(1))
+                    T.UniqueColumns.append(M.captured(2));
+            }
             continue;
         }
         const auto M = Column.match(Line);
@@ -60,12 +68,8 @@ QList<TTable> CatalogueTables()
         TColumn C;
         C.Name = M.captured(1);
         const QString Type = M.captured(2);
-        if (Type.startsWith(u"varchar"))
-            C.Size = M.captured(3).toInt();
-        else if (Type == u"smallint")
-            C.Kind = TKind::Int16;
-        else if (Type == u"integer")
-            C.Kind = TKind::Int32;
+        if (Type == u"smallint" || Type == u"integer")
+            C.Kind = TKind::Integer;
         else if (Type == u"double precision")
             C.Kind = TKind::Real;
         else if (Type == u"bytea")
@@ -113,7 +117,7 @@ QString ServerDouble(double AValue)
 }
 
 // AValue as the target column stores it, unchanged; an empty optional and AWhy when the
-// target cannot hold it as it is.
+// target could take it only changed. The target's limits are checked before.
 std::optional<QVariant> ForTarget(const QVariant &AValue, const TColumn &AColumn, bool AServer, QString &AWhy)
 {
     if (AValue.isNull())
@@ -121,58 +125,24 @@ std::optional<QVariant> ForTarget(const QVariant &AValue, const TColumn &AColumn
     switch (AColumn.Kind) {
     case TKind::Text: {
         if (AValue.typeId() != QMetaType::QString) {
-            AWhy = QStringLiteral("der Wert ist kein Text");
-            return std::nullopt;
-        }
-        QString Text = AValue.toString();
-        if (!Text.isValidUtf16()) {
-            AWhy = QStringLiteral("der Text enthält ein ungültiges Zeichen (ein einzelnes UTF-16-Ersatzzeichen)");
-            return std::nullopt;
-        }
-        if (AColumn.Size > 0 && Text.size() > AColumn.Size) {
-            AWhy = QStringLiteral("der Text ist %1 Zeichen lang, die Spalte fasst %2").arg(Text.size()).arg(AColumn.Size);
-            return std::nullopt;
-        }
-        // The driver would cut the text there.
-        if (AServer && Text.contains(QChar(0))) {
-            AWhy = QStringLiteral("der Text enthält das Zeichen U+0000, das PostgreSQL nicht speichern kann");
+            AWhy = QStringLiteral("kein Text");
             return std::nullopt;
         }
         // QtSql binds a null text as NULL; an empty one stays empty.
+        QString Text = AValue.toString();
         if (Text.isNull())
             Text = QStringLiteral("");
         return QVariant(Text);
     }
-    case TKind::Int16:
-    case TKind::Int32: {
-        qlonglong V = 0;
-        if (IsInteger(AValue)) {
-            bool Ok = false;
-            V = AValue.toLongLong(&Ok);
-            if (!Ok) {
-                AWhy = QStringLiteral("die Zahl %1 liegt außerhalb des Bereichs der Spalte").arg(AValue.toString());
-                return std::nullopt;
-            }
-        } else if (IsFloat(AValue)) {
-            // A file made elsewhere may hold a whole number as a double; a fraction would
-            // be rounded away.
-            const double D = AValue.toDouble();
-            if (!std::isfinite(D) || D != std::trunc(D) || std::fabs(D) > 9.0e15) {
-                AWhy = QStringLiteral("die Zahl %1 ist keine ganze Zahl").arg(ServerDouble(D));
-                return std::nullopt;
-            }
-            V = qlonglong(D);
-        } else {
-            AWhy = QStringLiteral("der Wert ist keine Zahl");
-            return std::nullopt;
-        }
-        const qlonglong Min = AColumn.Kind == TKind::Int16 ? -32768 : -2147483648LL;
-        const qlonglong Max = AColumn.Kind == TKind::Int16 ? 32767 : 2147483647LL;
-        if (V < Min || V > Max) {
-            AWhy = QStringLiteral("die Zahl %1 liegt außerhalb von %2 bis %3").arg(V).arg(Min).arg(Max);
-            return std::nullopt;
-        }
-        return QVariant(V);
+    case TKind::Integer: {
+        if (IsInteger(AValue))
+            return QVariant(AValue.toLongLong());
+        // A file made elsewhere may hold a whole number as a double.
+        const double D = AValue.toDouble();
+        if (IsFloat(AValue) && D == std::trunc(D) && std::fabs(D) < 9.0e18)
+            return QVariant(qlonglong(D));
+        AWhy = IsFloat(AValue) ? QStringLiteral("nur ganze Zahlen") : QStringLiteral("ein Text, keine Zahl");
+        return std::nullopt;
     }
     case TKind::Real: {
         double D = 0;
@@ -182,25 +152,25 @@ std::optional<QVariant> ForTarget(const QVariant &AValue, const TColumn &AColumn
             const qlonglong V = AValue.toLongLong();
             D = double(V);
             if (qlonglong(D) != V || std::fabs(D) > 9.0e18) {
-                AWhy = QStringLiteral("die Zahl %1 ist als Gleitkommazahl nicht genau darstellbar").arg(V);
+                AWhy = QStringLiteral("als Gleitkommazahl nicht genau darstellbar");
                 return std::nullopt;
             }
         } else {
-            AWhy = QStringLiteral("der Wert ist keine Zahl");
+            AWhy = QStringLiteral("ein Text, keine Zahl");
             return std::nullopt;
         }
         if (AServer)
             return QVariant(ServerDouble(D));
-        // SQLite would store NaN as NULL, and -0 as 0.
-        if (std::isnan(D) || (D == 0 && std::signbit(D))) {
-            AWhy = QStringLiteral("der Wert %1 kann in einer Katalogdatei nicht gespeichert werden").arg(ServerDouble(D));
+        // SQLite would store -0 as 0.
+        if (D == 0 && std::signbit(D)) {
+            AWhy = QStringLiteral("eine Katalogdatei speichert -0 nur als 0");
             return std::nullopt;
         }
         return QVariant(D);
     }
     case TKind::Blob: {
         if (AValue.typeId() != QMetaType::QByteArray) {
-            AWhy = QStringLiteral("der Wert ist kein Binärwert");
+            AWhy = QStringLiteral("kein Binärwert");
             return std::nullopt;
         }
         QByteArray Bytes = AValue.toByteArray();
@@ -211,20 +181,6 @@ std::optional<QVariant> ForTarget(const QVariant &AValue, const TColumn &AColumn
     }
     }
     return std::nullopt;
-}
-
-// The column an engine's refusal names (either case, also inside a constraint name), the
-// longest when several match; empty when none does.
-QString NamedColumn(const QString &AMessage, const QStringList &AColumns)
-{
-    QString Result;
-    for (const QString &C : AColumns) {
-        const QRegularExpression Word(QStringLiteral("(?:^|[^A-Za-z0-9])%1(?:$|[^A-Za-z0-9])").arg(C),
-                                      QRegularExpression::CaseInsensitiveOption);
-        if (C.size() > Result.size() && Word.match(AMessage).hasMatch())
-            Result = C;
-    }
-    return Result;
 }
 
 QString Join(const QStringList &AItems)
@@ -338,19 +294,9 @@ private:
             // goes as a whole.
             if (FServer)
                 FTarget.ExecRaw(QStringLiteral("ROLLBACK TO SAVEPOINT zavrex_copy"));
-            const QString Message = EngineMessage(Error);
-            QString Column = NamedColumn(Message, FColumns);
-            // A server names the unique index, not its column.
-            static const QRegularExpression Index(QStringLiteral(R"re(CREATE UNIQUE INDEX "(\w+)" ON \w+ \((\w+)\))re"));
-            for (auto It = Index.globalMatch(BuiltinServerSchema()); Column.isEmpty() && It.hasNext();) {
-                const auto M = It.next();
-                if (Message.contains(u'"' + M.captured(1) + u'"'))
-                    Column = M.captured(2);
-            }
-            throw EDatabaseError(QStringLiteral("Tabelle %1, %2%3: das Ziel nimmt die Zeile nicht an (%4). Es wurde "
+            throw EDatabaseError(QStringLiteral("Tabelle %1, %2: das Ziel nimmt die Zeile nicht an (%3). Es wurde "
                                                 "nichts kopiert.")
-                                     .arg(FSourceTable, FLabels[I],
-                                          Column.isEmpty() ? QString() : QStringLiteral(", Spalte ") + Column, Message),
+                                     .arg(FSourceTable, FLabels[I], EngineMessage(Error)),
                                  FStatement);
         }
         throw EDatabaseError(QStringLiteral("Tabelle %1, %2 bis %3: das Ziel nimmt die Zeilen nicht an (%4). Es wurde "
@@ -507,6 +453,15 @@ void CopyTables(TZavConnection &ASource, const QString &ASourceLocation, TZavCon
             const int LocIDAt = int(Names.indexOf(QStringLiteral("LOCID")));
             const int RecIDAt = int(Names.indexOf(QStringLiteral("RECID")));
             const bool Server = ATarget.IsServer();
+            QList<TZavColumnInfo> Limits;
+            QList<bool> Unique;
+            for (const TColumn &C : std::as_const(Columns)) {
+                Limits.append(ATarget.ColumnInfo(Table.Name, C.Name));
+                Unique.append(Table.UniqueColumns.contains(C.Name));
+            }
+            // The target is empty: a value of a unique column can only clash with one of
+            // the rows copied before (value -> its row).
+            QList<QHash<QString, qint64>> Seen(Columns.size());
             while (Reader.Next()) {
                 ++Count;
                 auto Label = [&]() {
@@ -519,13 +474,30 @@ void CopyTables(TZavConnection &ASource, const QString &ASourceLocation, TZavCon
                 };
                 QList<QVariant> Row;
                 Row.reserve(Columns.size());
-                for (int I = 0; I < Columns.size(); ++I) {
-                    QString Why;
-                    std::optional<QVariant> V = ForTarget(Reader.Value(I), Columns[I], Server, Why);
-                    if (!V)
-                        throw EDatabaseError(QStringLiteral("Tabelle %1, %2, Spalte %3: %4. Es wurde nichts kopiert.")
-                                                 .arg(Name, Label(), Columns[I].Name, Why));
-                    Row.append(std::move(*V));
+                try {
+                    for (int I = 0; I < Columns.size(); ++I) {
+                        const QVariant Value = Reader.Value(I);
+                        ATarget.CheckColumnValue(Limits[I], Value);
+                        QString Why;
+                        std::optional<QVariant> V = ForTarget(Value, Columns[I], Server, Why);
+                        if (!V)
+                            throw EDatabaseError::ValueRefused(Limits[I].Table, Limits[I].Column, Value, Why);
+                        if (Unique[I] && !V->isNull()) {
+                            const auto Known = Seen[I].constFind(V->toString());
+                            if (Known != Seen[I].constEnd())
+                                throw EDatabaseError::ValueRefused(
+                                    Limits[I].Table, Limits[I].Column, Value,
+                                    QStringLiteral("jeder Wert nur einmal, dieser schon in Zeile %1").arg(*Known));
+                            Seen[I].insert(V->toString(), Count);
+                        }
+                        Row.append(std::move(*V));
+                    }
+                } catch (const EDatabaseError &E) {
+                    if (E.Kind() != EDatabaseError::ekValueRefused)
+                        throw;
+                    throw E.Reworded(QStringLiteral("Tabelle %1, %2, Spalte %3: der Wert „%4“ passt nicht in den "
+                                                    "Bohrungskatalog (%5). Es wurde nichts kopiert.")
+                                         .arg(Name, Label(), E.Column(), ShownValue(E.Value()), E.Reason()));
                 }
                 Writer.Add(std::move(Row), Label());
                 if (AOptions.Progress && Count % 1000 == 0 && !AOptions.Progress(Name, Count))

@@ -11,6 +11,9 @@
 #include <QUrlQuery>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -472,6 +475,7 @@ void TZavConnection::Close()
     FTransactionDepth = 0;
     FLost = false;
     FBaseTables.clear();
+    FTableFacts.clear();
     if (FDatabase.isValid()) {
         FDatabase.close();
         FDatabase = QSqlDatabase();
@@ -521,40 +525,334 @@ QStringList TZavConnection::GetTriggerNames()
     return Result;
 }
 
+namespace {
+
+// SQLite's affinity rules; a server's type names fall into the same classes.
+TZavColumnKind KindOfType(const QString &AType)
+{
+    const QString Type = AType.toUpper();
+    if (Type.contains(u"INT"))
+        return TZavColumnKind::Integer;
+    if (Type.contains(u"CHAR") || Type.contains(u"CLOB") || Type.contains(u"TEXT"))
+        return TZavColumnKind::Text;
+    if (Type.contains(u"BLOB") || Type == u"BYTEA" || Type.isEmpty() || Type == u"ANY")
+        return TZavColumnKind::Blob;
+    if (Type.contains(u"REAL") || Type.contains(u"FLOA") || Type.contains(u"DOUB"))
+        return TZavColumnKind::Real;
+    return TZavColumnKind::Numeric;
+}
+
+// An identifier as a CHECK of a file names it: bare or quoted in any of SQLite's ways
+// (captures 1 to 4).
+const QString CheckIdent = QStringLiteral(R"id((?:"([^"]+)"|\[([^\]]+)\]|`([^`]+)`|([A-Za-z_][A-Za-z0-9_]*)))id");
+
+QString CheckedColumn(const QRegularExpressionMatch &AMatch)
+{
+    for (int I = 1; I <= 4; ++I) {
+        if (AMatch.capturedLength(I) > 0)
+            return AMatch.captured(I).toUpper();
+    }
+    return QString();
+}
+
+// The limits the CHECK constraints of a file's CREATE TABLE ASql set, into AColumns.
+void ReadFileChecks(const QString &ASql, QHash<QString, TZavColumnInfo> &AColumns)
+{
+    static const QRegularExpression Length(
+        QStringLiteral(R"(length\s*\(\s*CAST\s*\(\s*)") + CheckIdent
+            + QStringLiteral(R"(\s+AS\s+BLOB\s*\)\s*\)\s*/\s*2\s*<=\s*(\d+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Between(
+        QStringLiteral(R"((?<![\w.]))") + CheckIdent + QStringLiteral(R"(\s+BETWEEN\s+([-+]?\d+)\s+AND\s+([-+]?\d+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto It = Length.globalMatch(ASql); It.hasNext();) {
+        const QRegularExpressionMatch M = It.next();
+        const auto Column = AColumns.find(CheckedColumn(M));
+        bool Ok = false;
+        const int Size = M.captured(5).toInt(&Ok);
+        if (Column == AColumns.end() || !Ok || Column->Kind != TZavColumnKind::Text)
+            continue;
+        Column->MaxLength = Column->MaxLength > 0 ? qMin(Column->MaxLength, Size) : Size;
+    }
+    for (auto It = Between.globalMatch(ASql); It.hasNext();) {
+        const QRegularExpressionMatch M = It.next();
+        const auto Column = AColumns.find(CheckedColumn(M));
+        bool OkMin = false;
+        bool OkMax = false;
+        const qlonglong Min = M.captured(5).toLongLong(&OkMin);
+        const qlonglong Max = M.captured(6).toLongLong(&OkMax);
+        if (Column == AColumns.end() || !OkMin || !OkMax || Column->Kind != TZavColumnKind::Integer)
+            continue;
+        Column->Min = Column->HasRange ? qMax(Column->Min, Min) : Min;
+        Column->Max = Column->HasRange ? qMin(Column->Max, Max) : Max;
+        Column->HasRange = true;
+    }
+}
+
+} // namespace
+
+TZavConnection::TTableFacts TZavConnection::TableFacts(const QString &ATable)
+{
+    const QString Key = ATable.toUpper();
+    if (const auto It = FTableFacts.constFind(Key); It != FTableFacts.constEnd())
+        return *It;
+    TTableFacts Facts;
+    Facts.Name = ATable;
+    auto Add = [&Facts](const QString &AName, const QString &AType) -> TZavColumnInfo & {
+        TZavColumnInfo &Info = Facts.Columns[AName.toUpper()];
+        Info.Column = AName;
+        Info.Exists = true;
+        Info.Kind = KindOfType(AType);
+        return Info;
+    };
+    if (IsServer()) {
+        // The server folds the schema's unquoted names to lower case; callers know them in
+        // upper case, as a catalogue file keeps them.
+        QSqlQuery Info(Database());
+        Info.setForwardOnly(true);
+        const QString Statement =
+            QStringLiteral("SELECT column_name, data_type, character_maximum_length FROM information_schema.columns "
+                           "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position");
+        Info.prepare(Statement);
+        Info.addBindValue(ATable.toLower());
+        if (!Info.exec())
+            RaiseEngineError(Info.lastError(), Statement);
+        Facts.Name = Key;
+        while (Info.next()) {
+            const QString Type = Info.value(1).toString();
+            TZavColumnInfo &Column = Add(Info.value(0).toString().toUpper(), Type);
+            Column.Typed = true;
+            if (!Info.value(2).isNull())
+                Column.MaxLength = Info.value(2).toInt();
+            Column.HasRange = true;
+            if (Type == u"smallint") {
+                Column.Min = std::numeric_limits<qint16>::min();
+                Column.Max = std::numeric_limits<qint16>::max();
+            } else if (Type == u"integer") {
+                Column.Min = std::numeric_limits<qint32>::min();
+                Column.Max = std::numeric_limits<qint32>::max();
+            } else if (Type == u"bigint") {
+                Column.Min = std::numeric_limits<qint64>::min();
+                Column.Max = std::numeric_limits<qint64>::max();
+            } else {
+                Column.HasRange = false;
+            }
+        }
+    } else {
+        QString Sql;
+        {
+            QSqlQuery Master(Database());
+            Master.setForwardOnly(true);
+            const QString Statement = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'view') "
+                                                     "AND name = ? COLLATE NOCASE");
+            Master.prepare(Statement);
+            Master.addBindValue(ATable);
+            if (!Master.exec())
+                RaiseEngineError(Master.lastError(), Statement);
+            if (Master.next()) {
+                Facts.Name = Master.value(0).toString();
+                Sql = Master.value(1).toString();
+            }
+        }
+        QSqlQuery Info(Database());
+        Info.setForwardOnly(true);
+        const QString Statement = QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(Facts.Name, FEngine));
+        if (!Info.exec(Statement))
+            RaiseEngineError(Info.lastError(), Statement);
+        // Table options follow the last bracket of CREATE TABLE.
+        static const QRegularExpression Strict(QStringLiteral(R"(\bSTRICT\b)"), QRegularExpression::CaseInsensitiveOption);
+        const bool Typed = Strict.match(Sql.mid(Sql.lastIndexOf(u')') + 1)).hasMatch();
+        while (Info.next())
+            Add(Info.value(1).toString(), Info.value(2).toString()).Typed = Typed;
+        ReadFileChecks(Sql, Facts.Columns);
+    }
+    for (TZavColumnInfo &Column : Facts.Columns)
+        Column.Table = Facts.Name;
+    // A table that is not there yet may be created later on this connection.
+    if (!Facts.Columns.isEmpty())
+        FTableFacts.insert(Key, Facts);
+    return Facts;
+}
+
 QHash<QString, TZavColumnKind> TZavConnection::GetColumnKinds(const QString &ATable)
 {
     QHash<QString, TZavColumnKind> Result;
-    QSqlQuery Info(Database());
-    Info.setForwardOnly(true);
-    QString Statement;
-    if (IsServer()) {
-        Statement = QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                   "WHERE table_schema = current_schema() AND table_name = ?");
-        Info.prepare(Statement);
-        Info.addBindValue(ATable.toLower());
-    } else {
-        Statement = QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(ATable, FEngine));
-        Info.prepare(Statement);
-    }
-    if (!Info.exec())
-        RaiseEngineError(Info.lastError(), Statement);
-    const int NameColumn = IsServer() ? 0 : 1;
-    const int TypeColumn = IsServer() ? 1 : 2;
-    while (Info.next()) {
-        // SQLite's affinity rules; a server's type names fall into the same classes.
-        const QString Type = Info.value(TypeColumn).toString().toUpper();
-        TZavColumnKind Kind = TZavColumnKind::Numeric;
-        if (Type.contains(u"INT"))
-            Kind = TZavColumnKind::Integer;
-        else if (Type.contains(u"CHAR") || Type.contains(u"CLOB") || Type.contains(u"TEXT"))
-            Kind = TZavColumnKind::Text;
-        else if (Type.contains(u"BLOB") || Type == u"BYTEA" || Type.isEmpty() || Type == u"ANY")
-            Kind = TZavColumnKind::Blob;
-        else if (Type.contains(u"REAL") || Type.contains(u"FLOA") || Type.contains(u"DOUB"))
-            Kind = TZavColumnKind::Real;
-        Result.insert(Info.value(NameColumn).toString().toUpper(), Kind);
-    }
+    const TTableFacts Facts = TableFacts(ATable);
+    for (auto It = Facts.Columns.cbegin(); It != Facts.Columns.cend(); ++It)
+        Result.insert(It.key(), It->Kind);
     return Result;
+}
+
+TZavColumnInfo TZavConnection::ColumnInfo(const QString &ATable, const QString &AColumn)
+{
+    const TTableFacts Facts = TableFacts(ATable);
+    if (const auto It = Facts.Columns.constFind(AColumn.toUpper()); It != Facts.Columns.constEnd())
+        return *It;
+    TZavColumnInfo Unknown;
+    Unknown.Table = Facts.Name;
+    Unknown.Column = AColumn;
+    return Unknown;
+}
+
+namespace {
+
+bool IsIntegerType(int AType)
+{
+    switch (AType) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// AValue as a whole number, when it is one (also a double or text holding one).
+std::optional<qlonglong> WholeNumber(const QVariant &AValue, bool AServer)
+{
+    const int Type = AValue.typeId();
+    if (Type == QMetaType::ULongLong || Type == QMetaType::ULong) {
+        const qulonglong V = AValue.toULongLong();
+        if (V > qulonglong(std::numeric_limits<qlonglong>::max()))
+            return std::nullopt;
+        return qlonglong(V);
+    }
+    if (IsIntegerType(Type))
+        return AValue.toLongLong();
+    double D = 0;
+    if (Type == QMetaType::Double || Type == QMetaType::Float) {
+        D = AValue.toDouble();
+    } else if (Type == QMetaType::QString) {
+        // The engines read a text in C notation, blanks around it allowed.
+        const QString Text = AValue.toString().trimmed();
+        bool Ok = false;
+        const qlonglong V = Text.toLongLong(&Ok);
+        if (Ok)
+            return V;
+        // A file takes a real literal that is a whole number; a server's integer types
+        // read integer literals only.
+        if (AServer)
+            return std::nullopt;
+        D = Text.toDouble(&Ok);
+        if (!Ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    // 2^63 itself does not fit.
+    if (!std::isfinite(D) || D != std::trunc(D) || D < -9223372036854775808.0 || D >= 9223372036854775808.0)
+        return std::nullopt;
+    return qlonglong(D);
+}
+
+// AValue as a number, when it is one or a text holding one.
+std::optional<double> NumberOf(const QVariant &AValue)
+{
+    const int Type = AValue.typeId();
+    if (IsIntegerType(Type) || Type == QMetaType::Double || Type == QMetaType::Float)
+        return AValue.toDouble();
+    if (Type != QMetaType::QString)
+        return std::nullopt;
+    bool Ok = false;
+    const double D = AValue.toString().trimmed().toDouble(&Ok);
+    return Ok ? std::optional<double>(D) : std::nullopt;
+}
+
+// Whether a REAL column takes AValue: any number, NaN only on a server (a file would store
+// NULL instead), a text only when it holds a finite number.
+bool IsStorableNumber(const QVariant &AValue, bool AServer)
+{
+    const int Type = AValue.typeId();
+    if (IsIntegerType(Type))
+        return true;
+    if (Type == QMetaType::Double || Type == QMetaType::Float)
+        return AServer || !std::isnan(AValue.toDouble());
+    if (Type == QMetaType::QString) {
+        bool Ok = false;
+        const double D = AValue.toString().trimmed().toDouble(&Ok);
+        return Ok && std::isfinite(D);
+    }
+    return false;
+}
+
+} // namespace
+
+QString TZavConnection::ValueReason(const TZavColumnInfo &AColumn)
+{
+    if (AColumn.Kind != TZavColumnKind::Integer)
+        return QStringLiteral("keine Zahl");
+    if (!AColumn.HasRange)
+        return QStringLiteral("nur ganze Zahlen");
+    return QStringLiteral("nur ganze Zahlen von %1 bis %2").arg(AColumn.Min).arg(AColumn.Max);
+}
+
+void TZavConnection::CheckColumnValue(const QString &ATable, const QString &AColumn, const QVariant &AValue,
+                                      const QString &AStatement)
+{
+    if (AValue.isNull())
+        return;
+    CheckColumnValue(ColumnInfo(ATable, AColumn), AValue, AStatement);
+}
+
+void TZavConnection::CheckColumnValue(const TZavColumnInfo &AColumn, const QVariant &AValue, const QString &AStatement)
+{
+    if (AValue.isNull())
+        return;
+    auto Refuse = [&](const QString &AReason) {
+        throw EDatabaseError::ValueRefused(AColumn.Table, AColumn.Column, AValue, AReason, AStatement);
+    };
+    const bool Server = IsServer();
+    const bool IsText = AValue.typeId() == QMetaType::QString;
+    if (IsText) {
+        const QString Text = AValue.toString();
+        // SQLite would store a lone surrogate changed, taking the next character with it.
+        if (!Text.isValidUtf16())
+            Refuse(QStringLiteral("ein einzelnes UTF-16-Ersatzzeichen ist kein gültiges Zeichen"));
+        // PostgreSQL's text cannot hold U+0000 at all.
+        if (Server && Text.contains(QChar(0)))
+            Refuse(QStringLiteral("ein Katalog auf dem Server speichert kein Nullzeichen (U+0000)"));
+    }
+    switch (AColumn.Kind) {
+    case TZavColumnKind::Text:
+        // A number goes in as its text.
+        if (AColumn.MaxLength > 0 && AValue.typeId() != QMetaType::QByteArray
+            && AValue.toString().size() > AColumn.MaxLength)
+            Refuse(QStringLiteral("höchstens %1 Zeichen").arg(AColumn.MaxLength));
+        break;
+    case TZavColumnKind::Integer:
+        if (AColumn.Typed) {
+            const std::optional<qlonglong> Whole = WholeNumber(AValue, Server);
+            if (!Whole || (AColumn.HasRange && (*Whole < AColumn.Min || *Whole > AColumn.Max)))
+                Refuse(ValueReason(AColumn));
+        } else if (AColumn.HasRange) {
+            // What the engine does with any other value is its own business.
+            if (const std::optional<qlonglong> Whole = WholeNumber(AValue, Server)) {
+                if (*Whole < AColumn.Min || *Whole > AColumn.Max)
+                    Refuse(ValueReason(AColumn));
+            } else if (const std::optional<double> Number = NumberOf(AValue)) {
+                if (*Number < double(AColumn.Min) || *Number > double(AColumn.Max))
+                    Refuse(ValueReason(AColumn));
+            }
+        }
+        break;
+    case TZavColumnKind::Real:
+        if (AColumn.Typed && !IsStorableNumber(AValue, Server))
+            Refuse(ValueReason(AColumn));
+        break;
+    case TZavColumnKind::Numeric:
+    case TZavColumnKind::Blob:
+        break;
+    }
 }
 
 bool TZavConnection::IsBaseTable(const QString &ATable)
@@ -579,6 +877,10 @@ void TZavConnection::SerializeOn(const QString &ATable, int AKey)
 
 int TZavConnection::ExecRaw(const QString &AStatement)
 {
+    static const QRegularExpression SchemaChange(QStringLiteral(R"(^\s*(?:CREATE|ALTER|DROP)\b)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (!FTableFacts.isEmpty() && SchemaChange.match(AStatement).hasMatch())
+        FTableFacts.clear();
     QSqlQuery Query(Database());
     if (!Query.exec(AStatement))
         RaiseEngineError(Query.lastError(), AStatement);

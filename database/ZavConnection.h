@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -41,6 +42,26 @@ QString ConnectionStringFor(const QString &ALocation);
 
 // How a column converts text typed for it.
 enum class TZavColumnKind { Text, Integer, Real, Numeric, Blob };
+
+// What the schema of the connected database says about one column: its kind and the
+// limits a value must keep to be stored.
+struct TZavColumnInfo
+{
+    // As the schema names them (a server's in upper case, as its field names read); as
+    // asked when the table has no such column.
+    QString Table;
+    QString Column;
+    bool Exists = false;
+    TZavColumnKind Kind = TZavColumnKind::Blob; // Blob for a column that does not exist
+    // Whether the engine holds the column to its type: every column on a server, those of
+    // a STRICT table in a file (a catalogue's). Other tables of a file store any value
+    // that passes their checks.
+    bool Typed = false;
+    int MaxLength = 0; // of a text, in UTF-16 code units; 0: no limit
+    bool HasRange = false; // of an integer column
+    qlonglong Min = 0;
+    qlonglong Max = 0;
+};
 
 // One connection to a borehole or catalogue database, standing in for an ADO connection:
 // an SQLite file (QtSql driver QSQLITE) or a catalogue on a PostgreSQL server (driver
@@ -97,6 +118,24 @@ public:
     QStringList GetTriggerNames();
     // How the columns of ATable (upper-case names) convert typed text.
     QHash<QString, TZavColumnKind> GetColumnKinds(const QString &ATable);
+
+    // The column AColumn of ATable (both without regard to case), read from the schema at
+    // the first question about ATable and kept until the next Open or Close, or a
+    // statement through ExecRaw that creates, alters or drops something. A file's limits
+    // are its checks "length(CAST(X AS BLOB)) / 2 <= n" and "X BETWEEN a AND b"; a server's
+    // are its column types (varchar(n), smallint, integer, bigint). A table without such
+    // checks has no limits.
+    TZavColumnInfo ColumnInfo(const QString &ATable, const QString &AColumn);
+    // Raises EDatabaseError (ekValueRefused, naming table, column and value) unless the
+    // column can take AValue as it is: a text within the column's length; for an integer
+    // column a whole number (also as a double or a text) within its range; for a REAL
+    // column a number, or a text holding a finite one (NaN only on a server, which keeps
+    // it). A column that is not Typed checks only what its checks see: a number against
+    // the range, a text against the length. NULL always passes. In every column a text
+    // must be valid UTF-16, and on a server hold no U+0000. AStatement goes into the error.
+    void CheckColumnValue(const QString &ATable, const QString &AColumn, const QVariant &AValue,
+                          const QString &AStatement = QString());
+    void CheckColumnValue(const TZavColumnInfo &AColumn, const QVariant &AValue, const QString &AStatement = QString());
     // Whether ATable (without regard to case) is a table, not a view; cached until the
     // next Open.
     bool IsBaseTable(const QString &ATable);
@@ -133,6 +172,14 @@ private:
     void OpenServer(const QString &AAddress);
     void Reconnect();
     [[noreturn]] void RaiseServerError(const QSqlError &AError, const QString &AStatement);
+    // What AColumn takes, for a refusal of a value that is no value of it ("keine Zahl").
+    static QString ValueReason(const TZavColumnInfo &AColumn);
+    struct TTableFacts
+    {
+        QString Name;
+        QHash<QString, TZavColumnInfo> Columns; // by upper-case name
+    };
+    TTableFacts TableFacts(const QString &ATable);
     // Refuses a damaged file (EDatabaseError saying so).
     void CheckIntegrity();
     void RegisterDataSet(TZavDataSet *ADataSet);
@@ -145,6 +192,7 @@ private:
     QString FPassword;
     bool FLost = false;
     QStringList FBaseTables; // upper case; filled at first use
+    QHash<QString, TTableFacts> FTableFacts; // by upper-case table name; filled at first use
     QSqlDatabase FDatabase;
     QList<TZavDataSet *> FDataSets;
     int FTransactionDepth = 0;

@@ -3,8 +3,8 @@
 #include "ZavConnection.h"
 #include "ZavDatabaseError.h"
 #include "ZavDateTime.h"
+#include "ZavNumbers.h"
 
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,20 +21,6 @@ bool IsTextValue(const QVariant &AValue)
 const QVariant NullValue;
 
 } // namespace
-
-void CheckStorable(const QVariant &AValue, const QString &AName, bool AServer)
-{
-    // PostgreSQL's text cannot hold U+0000 at all.
-    if (AServer && AValue.typeId() == QMetaType::QString && AValue.toString().contains(QChar(0)))
-        throw EDatabaseError(QStringLiteral("Der Text für <%1> enthält ein Nullzeichen (U+0000), das ein Katalog auf "
-                                            "dem Server nicht speichern kann")
-                                 .arg(AName));
-    // SQLite would store a lone surrogate changed, taking the next character with it.
-    if (AValue.typeId() == QMetaType::QString && !AValue.toString().isValidUtf16())
-        throw EDatabaseError(QStringLiteral("Der Text für <%1> enthält ein ungültiges Zeichen (ein einzelnes "
-                                            "UTF-16-Ersatzzeichen) und kann nicht gespeichert werden")
-                                 .arg(AName));
-}
 
 // ---------------------------------------------------------------------------------------
 // TZavField
@@ -62,11 +48,8 @@ QString TZavField::AsString() const
     if (V.isNull())
         return QString();
     switch (V.typeId()) {
-    case QMetaType::Double: {
-        QLocale Locale;
-        Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
-        return Locale.toString(V.toDouble(), 'g', 15);
-    }
+    case QMetaType::Double:
+        return GeneralNumber(V.toDouble());
     case QMetaType::QByteArray:
         return QString::fromUtf8(V.toByteArray());
     default:
@@ -188,7 +171,7 @@ void TZavDataSet::Close()
     FRecNo = 0;
     FBof = FEof = true;
     FEditTable.clear();
-    FAffinities.clear();
+    FColumns.clear();
     FBuffer.clear();
     FModified.clear();
 }
@@ -276,12 +259,11 @@ void TZavDataSet::CheckEditable()
     CheckActive();
     if (FEditTable.isEmpty())
         throw EDatabaseError(QStringLiteral("Die Datenmenge kann nicht geändert werden (keine einzelne Tabelle)"));
-    if (!FAffinities.isEmpty() || FFields.empty())
+    if (!FColumns.isEmpty() || FFields.empty())
         return;
-    // Column types decide how text given for a column converts.
-    const QHash<QString, TZavColumnKind> ByName = FConnection.GetColumnKinds(FEditTable);
+    // Column types decide how text given for a column converts, and what a column takes.
     for (const auto &Field : FFields)
-        FAffinities.append(ByName.value(Field->FieldName().toUpper(), TZavColumnKind::Blob));
+        FColumns.append(FConnection.ColumnInfo(FEditTable, Field->FieldName()));
 }
 
 void TZavDataSet::Edit()
@@ -314,26 +296,20 @@ QVariant TZavDataSet::ConvertForColumn(int AIndex, const QVariant &AValue) const
         return QVariant();
     if (!IsTextValue(AValue))
         return AValue;
-    const TZavColumnKind A = FAffinities.value(AIndex, TZavColumnKind::Blob);
+    const TZavColumnKind A = FColumns[AIndex].Kind;
     if (A == TZavColumnKind::Text || A == TZavColumnKind::Blob) // QtSql would bind a null QString as NULL
         return AValue.toString().isNull() ? QVariant(QStringLiteral("")) : AValue;
+    // Typed text reads as the pages read it; empty text clears, as Delphi's numeric fields did.
     const QString Text = AValue.toString();
     if (Text.isEmpty())
-        return QVariant(); // as Delphi's numeric fields: empty text clears
-    QLocale Locale;
-    Locale.setNumberOptions(Locale.numberOptions() | QLocale::RejectGroupSeparator);
-    bool Ok = false;
-    if (A == TZavColumnKind::Integer) {
-        const qlonglong I = Locale.toLongLong(Text.trimmed(), &Ok);
-        if (Ok)
-            return I;
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Integerwert (Feld %2)").arg(Text, FFields[AIndex]->FieldName()));
-    }
-    // QLocale accepts "nan" and "inf"; neither is a value a user means to store.
-    const double D = Locale.toDouble(Text.trimmed(), &Ok);
-    if (Ok && std::isfinite(D))
-        return D;
-    throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert (Feld %2)").arg(Text, FFields[AIndex]->FieldName()));
+        return QVariant();
+    const TZavTyped Typed = A == TZavColumnKind::Integer ? ReadTypedInteger(Text) : ReadTypedNumber(Text);
+    if (Typed.IsEmpty())
+        return QVariant();
+    if (Typed.IsValue())
+        return A == TZavColumnKind::Integer ? QVariant(qlonglong(Typed.Value.toInt())) : Typed.Value;
+    throw EDatabaseError::ValueRefused(FColumns[AIndex].Table, FColumns[AIndex].Column, AValue,
+                                       Typed.IsRefused() ? Typed.Reason : TZavConnection::ValueReason(FColumns[AIndex]));
 }
 
 void TZavDataSet::SetFieldValue(int AIndex, const QVariant &AValue)
@@ -341,7 +317,10 @@ void TZavDataSet::SetFieldValue(int AIndex, const QVariant &AValue)
     CheckFieldIndex(AIndex);
     if (FState != dsEdit && FState != dsInsert)
         throw EDatabaseError(QStringLiteral("Die Datenmenge ist nicht im Bearbeitungsmodus"));
-    FBuffer[AIndex] = ConvertForColumn(AIndex, AValue);
+    const QVariant Value = ConvertForColumn(AIndex, AValue);
+    // Refused here, the field keeps its value and the row can still be posted.
+    FConnection.CheckColumnValue(FColumns[AIndex], Value);
+    FBuffer[AIndex] = Value;
     FModified[AIndex] = true;
 }
 
@@ -350,6 +329,7 @@ void TZavDataSet::SetFieldStored(int AIndex, const QVariant &AValue)
     CheckFieldIndex(AIndex);
     if (FState != dsEdit && FState != dsInsert)
         throw EDatabaseError(QStringLiteral("Die Datenmenge ist nicht im Bearbeitungsmodus"));
+    FConnection.CheckColumnValue(FColumns[AIndex], AValue);
     FBuffer[AIndex] = AValue.isNull() ? QVariant() : AValue;
     FModified[AIndex] = true;
 }
@@ -413,10 +393,6 @@ void TZavDataSet::Post()
     QVariant NewRowId;
     QSqlQuery Query(FConnection.Database());
     if (!Statement.isEmpty()) {
-        for (qsizetype I = 0, Col = 0; I < N; ++I) {
-            if (FModified[I])
-                CheckStorable(Values[Col++], FFields[size_t(I)]->FieldName(), FConnection.IsServer());
-        }
         if (!Query.prepare(Statement))
             FConnection.RaiseEngineError(Query.lastError(), Statement);
         for (const QVariant &V : std::as_const(Values))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZavConnection.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -10,13 +12,7 @@
 #include <memory>
 #include <vector>
 
-class TZavConnection;
 class TZavDataSet;
-enum class TZavColumnKind;
-
-// Refuses a value that cannot be stored as it is (a text with an unpaired surrogate; on
-// a server also one holding U+0000), naming the column or parameter AName: EDatabaseError.
-void CheckStorable(const QVariant &AValue, const QString &AName, bool AServer = false);
 
 // One column of an open data set, read on the data set's current row (or on the row being
 // edited). Valid until the data set closes.
@@ -104,13 +100,15 @@ public:
     void Edit();
     void Append();
     // Sets a field of the row in edit mode. A text given for a numeric column is converted
-    // with the rules of QLocale() (empty text gives NULL); one that does not convert raises
-    // EDatabaseError naming the value.
+    // with the rules of QLocale() (empty text gives NULL). A value the column cannot take
+    // (one that does not convert, TZavConnection::CheckColumnValue) raises EDatabaseError
+    // (ekValueRefused) and leaves the field as it was.
     void SetFieldValue(int AIndex, const QVariant &AValue);
     void SetFieldValue(const QString &AFieldName, const QVariant &AValue);
     void SetFieldNull(const QString &AFieldName);
     // Sets a field to a value as the engine gave it (Value(): its own type, or NULL),
-    // without the conversion of typed input; for copying stored rows exactly.
+    // without the conversion of typed input; for copying stored rows exactly. Checked as
+    // SetFieldValue checks.
     void SetFieldStored(int AIndex, const QVariant &AValue);
     // Writes the row in edit mode back (the changed fields of it; for an appended row
     // those set) and returns to browsing; the cached row takes the new values. On an
@@ -160,7 +158,7 @@ private:
     bool FEof = true;
     bool FBof = true;
     QString FEditTable;
-    QList<TZavColumnKind> FAffinities; // of the fields, filled at the first Edit/Append
+    QList<TZavColumnInfo> FColumns; // of the fields, filled at the first Edit/Append
     QList<QVariant> FBuffer;      // the row in edit mode
     QList<bool> FModified;
 };

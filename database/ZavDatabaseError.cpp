@@ -1,5 +1,7 @@
 #include "ZavDatabaseError.h"
 
+#include "ZavNumbers.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 
@@ -8,6 +10,74 @@ EDatabaseError::EDatabaseError(const QString &AMessage, const QString &AStatemen
     , FStatement(AStatement)
     , FKind(AKind)
 {
+}
+
+EDatabaseError EDatabaseError::ValueRefused(const QString &ATable, const QString &AColumn, const QVariant &AValue,
+                                            const QString &AReason, const QString &AStatement)
+{
+    QString Message;
+    if (AColumn.isEmpty())
+        Message = QStringLiteral("Der Wert „%1“ kann nicht gespeichert werden: %2").arg(ShownValue(AValue), AReason);
+    else if (ATable.isEmpty())
+        Message = QStringLiteral("Der Wert „%1“ passt nicht in die Spalte %2: %3").arg(ShownValue(AValue), AColumn, AReason);
+    else
+        Message = QStringLiteral("Der Wert „%1“ passt nicht in die Spalte %2 der Tabelle %3: %4")
+                      .arg(ShownValue(AValue), AColumn, ATable, AReason);
+    EDatabaseError Result(Message, AStatement, ekValueRefused);
+    Result.FTable = ATable;
+    Result.FColumn = AColumn;
+    Result.FValue = AValue;
+    Result.FReason = AReason;
+    return Result;
+}
+
+EDatabaseError EDatabaseError::Reworded(const QString &AMessage) const
+{
+    EDatabaseError Result(AMessage, FStatement, FKind);
+    Result.FTable = FTable;
+    Result.FColumn = FColumn;
+    Result.FValue = FValue;
+    Result.FReason = FReason;
+    return Result;
+}
+
+QString ShownValue(const QVariant &AValue)
+{
+    if (AValue.isNull())
+        return QStringLiteral("NULL");
+    switch (AValue.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return GeneralNumber(AValue.toDouble());
+    case QMetaType::QByteArray:
+        return QStringLiteral("Binärwert von %1 Bytes").arg(AValue.toByteArray().size());
+    default:
+        break;
+    }
+    const QString Text = AValue.toString();
+    // Enough to recognise the value; a message box is no place for a whole remark.
+    constexpr qsizetype MaxShown = 50;
+    QString Result;
+    Result.reserve(qMin(Text.size(), MaxShown + 1));
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Result.size() >= MaxShown) {
+            Result += u'…';
+            break;
+        }
+        const QChar C = Text[I];
+        if (C.isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate()) {
+            Result += C;
+            Result += Text[++I];
+        } else if (C.isSurrogate()) {
+            Result += QChar(QChar::ReplacementCharacter);
+        } else if (C.unicode() < 0x20) {
+            // The control pictures: a line break or U+0000 stays visible.
+            Result += QChar(char16_t(0x2400 + C.unicode()));
+        } else {
+            Result += C;
+        }
+    }
+    return Result;
 }
 
 QString EngineMessage(const QSqlError &AError)

@@ -3,6 +3,7 @@
 #include "ZavError.h"
 
 #include <QString>
+#include <QVariant>
 
 class QSqlError;
 
@@ -14,19 +15,46 @@ public:
     // What went wrong, where a caller reacts differently: another program holds the file,
     // the file cannot take what is written (disk full, I/O error), the server connection
     // broke (the next statement reconnects), the server wants a password or refused the
-    // one given, or a row was changed or deleted by another user since it was read.
-    enum TKind { ekOther, ekBusy, ekWriteFailed, ekConnectionLost, ekLoginFailed, ekRowChanged, ekRowDeleted };
+    // one given, a row was changed or deleted by another user since it was read, or a
+    // value does not fit its column (refused before it reached the engine).
+    enum TKind { ekOther, ekBusy, ekWriteFailed, ekConnectionLost, ekLoginFailed, ekRowChanged, ekRowDeleted,
+                 ekValueRefused };
 
     explicit EDatabaseError(const QString &AMessage, const QString &AStatement = QString(), TKind AKind = ekOther);
+
+    // A value that column AColumn of ATable cannot take (ekValueRefused); AReason says why
+    // in a few German words without the value ("höchstens 20 Zeichen"). The message names
+    // table, column and value in one sentence; without a column it names only the value.
+    static EDatabaseError ValueRefused(const QString &ATable, const QString &AColumn, const QVariant &AValue,
+                                       const QString &AReason, const QString &AStatement = QString());
+    // The same error, kind and details kept, with another message (a caller adding where
+    // the value came from).
+    EDatabaseError Reworded(const QString &AMessage) const;
 
     // The statement the engine refused, as it was given to the engine layer.
     const QString &Statement() const { return FStatement; }
     TKind Kind() const { return FKind; }
 
+    // Of a refused value (ekValueRefused; empty otherwise): the table and column as the
+    // connected database's schema names them (a server's in upper case), the value as it
+    // was to be bound, and the reason.
+    const QString &Table() const { return FTable; }
+    const QString &Column() const { return FColumn; }
+    const QVariant &Value() const { return FValue; }
+    const QString &Reason() const { return FReason; }
+
 private:
     QString FStatement;
     TKind FKind = ekOther;
+    QString FTable;
+    QString FColumn;
+    QVariant FValue;
+    QString FReason;
 };
+
+// A value as a message shows it: a long text shortened, a character that cannot be shown
+// replaced, a number in the user's locale.
+QString ShownValue(const QVariant &AValue);
 
 // The engine's own text of a QtSql error, or Qt's when the engine gave none; a server's
 // "ERROR:" prefix and its SQLSTATE suffix are dropped.

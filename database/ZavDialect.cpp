@@ -188,7 +188,168 @@ qsizetype LiteralEnd(const QString &AText, qsizetype AStart, QChar AQuote)
     return AText.size();
 }
 
+// A token of a statement for ParamColumns; blanks and comments are dropped.
+struct TToken
+{
+    enum TKind { tkWord, tkQuotedName, tkParam, tkLiteral, tkNumber, tkSymbol };
+    TKind Kind;
+    QString Text; // a quoted name without its quotes, a parameter without ":"
+};
+
+QList<TToken> Tokenize(const QString &AStatement)
+{
+    QList<TToken> Result;
+    const qsizetype N = AStatement.size();
+    qsizetype I = 0;
+    while (I < N) {
+        const QChar C = AStatement[I];
+        const QChar Next = I + 1 < N ? AStatement[I + 1] : QChar();
+        if (C.isSpace()) {
+            ++I;
+        } else if (C == u'-' && Next == u'-') {
+            const qsizetype E = AStatement.indexOf(u'\n', I);
+            I = E < 0 ? N : E;
+        } else if (C == u'/' && Next == u'*') {
+            const qsizetype E = AStatement.indexOf(QStringLiteral("*/"), I + 2);
+            I = E < 0 ? N : E + 2;
+        } else if (C == u'\'' || C == u'"') {
+            const qsizetype E = LiteralEnd(AStatement, I, C);
+            Result.append({TToken::tkLiteral, AStatement.mid(I, E - I)});
+            I = E;
+        } else if (C == u'[' || C == u'`') {
+            const QChar Close = C == u'[' ? QChar(u']') : C;
+            qsizetype E = AStatement.indexOf(Close, I + 1);
+            E = E < 0 ? N : E;
+            Result.append({TToken::tkQuotedName, AStatement.mid(I + 1, E - I - 1)});
+            I = E + 1;
+        } else if (C == u':' && Next == u':') {
+            Result.append({TToken::tkSymbol, QStringLiteral("::")});
+            I += 2;
+        } else if (C == u':' && IsNameStart(Next)) {
+            qsizetype E = I + 1;
+            while (E < N && IsNameChar(AStatement[E]))
+                ++E;
+            Result.append({TToken::tkParam, AStatement.mid(I + 1, E - I - 1)});
+            I = E;
+        } else if (IsNameStart(C) || C.isDigit()) {
+            qsizetype E = I + 1;
+            while (E < N && (IsNameChar(AStatement[E]) || (C.isDigit() && AStatement[E] == u'.')))
+                ++E;
+            Result.append({C.isDigit() ? TToken::tkNumber : TToken::tkWord, AStatement.mid(I, E - I)});
+            I = E;
+        } else {
+            static const QStringList Pairs{QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+                                           QStringLiteral("!="), QStringLiteral("=="), QStringLiteral("||")};
+            const QString Two = AStatement.mid(I, 2);
+            const qsizetype Length = Pairs.contains(Two) ? 2 : 1;
+            Result.append({TToken::tkSymbol, AStatement.mid(I, Length)});
+            I += Length;
+        }
+    }
+    return Result;
+}
+
+bool IsName(const QList<TToken> &ATokens, qsizetype AAt)
+{
+    return AAt >= 0 && AAt < ATokens.size()
+        && (ATokens[AAt].Kind == TToken::tkWord || ATokens[AAt].Kind == TToken::tkQuotedName);
+}
+
+bool IsWord(const QList<TToken> &ATokens, qsizetype AAt, QStringView AWord)
+{
+    return AAt >= 0 && AAt < ATokens.size() && ATokens[AAt].Kind == TToken::tkWord
+        && ATokens[AAt].Text.compare(AWord, Qt::CaseInsensitive) == 0;
+}
+
+bool IsSymbol(const QList<TToken> &ATokens, qsizetype AAt, QStringView ASymbol)
+{
+    return AAt >= 0 && AAt < ATokens.size() && ATokens[AAt].Kind == TToken::tkSymbol && ATokens[AAt].Text == ASymbol;
+}
+
+// The pairs of an INSERT's column list (opening bracket at AAt) and its VALUES lists.
+void InsertPairs(const QList<TToken> &ATokens, qsizetype AAt, TZavParamColumns &AResult)
+{
+    QStringList Columns;
+    qsizetype I = AAt + 1;
+    while (IsName(ATokens, I)) {
+        Columns.append(ATokens[I].Text);
+        if (IsSymbol(ATokens, I + 1, u")"))
+            break;
+        if (!IsSymbol(ATokens, I + 1, u","))
+            return;
+        I += 2;
+    }
+    if (Columns.isEmpty() || !IsSymbol(ATokens, I + 1, u")") || !IsWord(ATokens, I + 2, u"VALUES"))
+        return;
+    I += 3;
+    // Each row of values: its items at the outer level, matched to the columns by place
+    // when there are as many.
+    while (IsSymbol(ATokens, I, u"(")) {
+        QList<QList<TToken>> Items(1);
+        int Depth = 0;
+        for (++I; I < ATokens.size(); ++I) {
+            if (IsSymbol(ATokens, I, u"(")) {
+                ++Depth;
+            } else if (IsSymbol(ATokens, I, u")")) {
+                if (Depth == 0)
+                    break;
+                --Depth;
+            } else if (Depth == 0 && IsSymbol(ATokens, I, u",")) {
+                Items.append(QList<TToken>());
+                continue;
+            }
+            Items.last().append(ATokens[I]);
+        }
+        if (Items.size() == Columns.size()) {
+            for (qsizetype K = 0; K < Items.size(); ++K) {
+                if (Items[K].size() == 1 && Items[K].first().Kind == TToken::tkParam)
+                    AResult.Pairs.append({Items[K].first().Text, Columns[K]});
+            }
+        }
+        if (!IsSymbol(ATokens, I + 1, u","))
+            break;
+        I += 2;
+    }
+}
+
 } // namespace
+
+TZavParamColumns ParamColumns(const QString &AStatement)
+{
+    TZavParamColumns Result;
+    const QList<TToken> Tokens = Tokenize(AStatement);
+    qsizetype TableAt = -1;
+    if (IsWord(Tokens, 0, u"UPDATE"))
+        TableAt = 1;
+    else if (IsWord(Tokens, 0, u"INSERT") && IsWord(Tokens, 1, u"INTO"))
+        TableAt = 2;
+    else if (IsWord(Tokens, 0, u"DELETE") && IsWord(Tokens, IsSymbol(Tokens, 1, u"*") ? 2 : 1, u"FROM"))
+        TableAt = IsSymbol(Tokens, 1, u"*") ? 3 : 2;
+    if (TableAt < 0 || !IsName(Tokens, TableAt))
+        return Result;
+    Result.Table = Tokens[TableAt].Text;
+    if (IsWord(Tokens, 0, u"INSERT") && IsSymbol(Tokens, TableAt + 1, u"("))
+        InsertPairs(Tokens, TableAt + 1, Result);
+
+    for (qsizetype I = 1; I + 1 < Tokens.size(); ++I) {
+        if (!IsSymbol(Tokens, I, u"=") || Tokens[I + 1].Kind != TToken::tkParam || !IsName(Tokens, I - 1))
+            continue;
+        // Only a parameter that is the whole value, compared with or given to a column
+        // itself, not to an expression.
+        const qsizetype After = I + 2;
+        if (After < Tokens.size() && Tokens[After].Kind != TToken::tkWord && !IsSymbol(Tokens, After, u",")
+            && !IsSymbol(Tokens, After, u")") && !IsSymbol(Tokens, After, u";"))
+            continue;
+        qsizetype Before = I - 2;
+        while (IsSymbol(Tokens, Before, u".") && IsName(Tokens, Before - 1))
+            Before -= 2;
+        if (Before >= 0 && Tokens[Before].Kind != TToken::tkWord && !IsSymbol(Tokens, Before, u",")
+            && !IsSymbol(Tokens, Before, u"("))
+            continue;
+        Result.Pairs.append({Tokens[I + 1].Text, Tokens[I - 1].Text});
+    }
+    return Result;
+}
 
 TZavEngineStatement TranslateStatement(const QString &AStatement, TZavEngine AEngine)
 {

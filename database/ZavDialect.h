@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,19 @@ inline TZavSQLiteStatement TranslateToSQLite(const QString &AStatement)
 {
     return TranslateStatement(AStatement, TZavEngine::SQLite);
 }
+
+// Where the values bound to the parameters of a statement in that dialect go: the table
+// of an UPDATE, INSERT INTO or DELETE FROM, and for each parameter that stands alone on
+// the right of "COLUMN=" (anywhere in the statement) or in an INSERT's VALUES list at the
+// place of a column of its column list, that column. A parameter anywhere else maps to
+// nothing; so does every parameter of another statement. Names as the statement writes
+// them, without brackets, a column without its qualifier.
+struct TZavParamColumns
+{
+    QString Table;
+    QList<QPair<QString, QString>> Pairs; // parameter name (without ":"), column name
+};
+TZavParamColumns ParamColumns(const QString &AStatement);
 
 // An identifier quoted for the engine. PostgreSQL folds the unquoted names of our
 // statements to lower case, so the quoted form is folded too.

@@ -46,6 +46,7 @@ void TZavQuery::SetSQL(const QString &AText)
     FSQL = AText;
     FEngine = Connection().Engine();
     FStatement = TranslateStatement(AText, FEngine);
+    FParamColumns = ParamColumns(AText);
     FParams.clear();
     for (const QString &Name : std::as_const(FStatement.ParamNames)) {
         bool Known = false;
@@ -126,8 +127,14 @@ int TZavQuery::ExecSQL()
         throw EDatabaseError(QStringLiteral("Die Anweisung enthält ein ungültiges Zeichen (ein einzelnes "
                                             "UTF-16-Ersatzzeichen) und wird nicht ausgeführt"),
                              FSQL);
+    TZavConnection &Conn = Connection();
+    for (const auto &[Name, Column] : std::as_const(FParamColumns.Pairs))
+        Conn.CheckColumnValue(FParamColumns.Table, Column, ParamByName(Name).Value(), FSQL);
+    // A value that goes into no known column must still be storable.
+    TZavColumnInfo NoColumn;
+    NoColumn.Table = FParamColumns.Table;
     for (const TZavParam &P : std::as_const(FParams))
-        CheckStorable(P.Value(), P.Name(), Connection().IsServer());
+        Conn.CheckColumnValue(NoColumn, P.Value(), FSQL);
     QSqlQuery Query(Connection().Database());
     if (!Query.prepare(FStatement.Text))
         Connection().RaiseEngineError(Query.lastError(), FSQL);

@@ -56,7 +56,10 @@ public:
     TZavParam &ParamByName(const QString &AName);
     int ParamCount() const { return int(FParams.size()); }
 
-    // Closes the query and runs the statement as a command; yields the rows affected.
+    // Closes the query and runs the statement as a command; yields the rows affected. A
+    // value a column cannot take (ParamColumns, TZavConnection::CheckColumnValue) raises
+    // EDatabaseError (ekValueRefused) before anything runs; so does a text of any
+    // parameter that cannot be stored at all.
     int ExecSQL();
 
 protected:
@@ -69,5 +72,6 @@ private:
     QString FSQL;
     TZavEngine FEngine = TZavEngine::SQLite; // the engine FStatement was made for
     TZavEngineStatement FStatement;
+    TZavParamColumns FParamColumns; // what ExecSQL checks the values against
     QList<TZavParam> FParams; // one per distinct name, in order of first occurrence
 };

@@ -741,12 +741,18 @@ void TestDMBorehole::overlongTextRefused()
     FDM->AddBorehole();
     QVERIFY(FDM->OpenTblBorehole());
     FDM->QyStamm.Edit();
-    FDM->QyStamm.SetFieldValue(u"ANAME"_s, QString(255, u'x'));
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDM->QyStamm.Post());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDM->QyStamm.SetFieldValue(u"ANAME"_s, QString(255, u'x')));
     FDM->QyStamm.SetFieldValue(u"ANAME"_s, QString(254, u'x'));
     FDM->QyStamm.Post();
-    // A copy's name longer than ANAME holds is refused by the engine.
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, FDM->DuplicateBorehole(1));
+    // A copy's name longer than ANAME holds is refused, naming the column.
+    try {
+        FDM->DuplicateBorehole(1);
+        QFAIL("the copy's name does not fit ANAME");
+    } catch (const EDatabaseError &E) {
+        QCOMPARE(E.Kind(), EDatabaseError::ekValueRefused);
+        QCOMPARE(E.Column(), u"ANAME"_s);
+    }
+    QVERIFY(!FDM->ConnBorehole.InTransaction());
     QCOMPARE(Count(*FDM, u"S3STAMM"_s), 1);
 }
 

@@ -594,7 +594,9 @@ void TestServerCatalogue::refusedValueLeavesNothing_data()
 {
     QTest::addColumn<QString>("target"); // file, database (empty), catalogue (empty)
     QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QString>("column"); // of the refused value; empty when the target refuses the row itself
     QTest::addColumn<QStringList>("named"); // what the message names
+    QTest::addColumn<QString>("targetChange"); // run on the catalogue target first
 
     const QString Stamm = QStringLiteral("CREATE TABLE S3STAMM (LOCID INTEGER, RECID INTEGER, PRJ_ID TEXT, XCOORD REAL)");
     // Rows that fill several batches before the bad one.
@@ -623,25 +625,37 @@ void TestServerCatalogue::refusedValueLeavesNothing_data()
             if (Target == u"file" && !C.FileRefuses)
                 continue;
             QTest::addRow("%s, %s", C.Name, qPrintable(Target))
-                << Target << (Good + QStringList{QStringLiteral("INSERT INTO S3STAMM VALUES (%1)").arg(C.Row)})
-                << QStringList{QStringLiteral("S3STAMM"), QStringLiteral("Zeile 200"), QStringLiteral("Spalte ") + C.Column};
+                << Target << (Good + QStringList{QStringLiteral("INSERT INTO S3STAMM VALUES (%1)").arg(C.Row)}) << C.Column
+                << QStringList{QStringLiteral("Tabelle S3STAMM, Zeile 200 (LOCID "), QStringLiteral("Spalte ") + C.Column}
+                << QString();
         }
-        // Refused by the target itself, not before: a second sample with the same number.
+        // The unique index of the sample number, seen before the target sees the row.
         QStringList Samples{QStringLiteral("CREATE TABLE S3PROBEN (LOCID INTEGER, RECID INTEGER, INVID TEXT)")};
         for (int I = 1; I <= 150; ++I)
             Samples.append(QStringLiteral("INSERT INTO S3PROBEN VALUES (1, %1, %2)")
                                .arg(I)
                                .arg(I == 120 || I == 140 ? QStringLiteral("'P1'") : QStringLiteral("NULL")));
         QTest::addRow("same sample number twice, %s", qPrintable(Target))
-            << Target << Samples << QStringList{QStringLiteral("S3PROBEN"), QStringLiteral("Zeile 140 (LOCID 1, RECID 140), Spalte INVID")};
+            << Target << Samples << QStringLiteral("INVID")
+            << QStringList{QStringLiteral("Tabelle S3PROBEN, Zeile 140 (LOCID 1, RECID 140), Spalte INVID: der Wert „P1“"),
+                           QStringLiteral("schon in Zeile 120")}
+            << QString();
     }
+    // Refused by the target itself, found in the refused batch.
+    QTest::addRow("refused by the server's own check, catalogue")
+        << QStringLiteral("catalogue") << (Good + QStringList{QStringLiteral("INSERT INTO S3STAMM VALUES (200, 1, 'A', 1)")})
+        << QString()
+        << QStringList{QStringLiteral("Tabelle S3STAMM, Zeile 150 (LOCID 150, RECID 1): das Ziel nimmt die Zeile nicht an")}
+        << QStringLiteral("ALTER TABLE s3stamm ADD CONSTRAINT kein150 CHECK (locid <> 150)");
 }
 
 void TestServerCatalogue::refusedValueLeavesNothing()
 {
     QFETCH(QString, target);
     QFETCH(QStringList, source);
+    QFETCH(QString, column);
     QFETCH(QStringList, named);
+    QFETCH(QString, targetChange);
     if (target != u"file")
         NEED_SERVER();
     QTemporaryDir Dir;
@@ -653,6 +667,8 @@ void TestServerCatalogue::refusedValueLeavesNothing()
             TZavConnection Conn;
             OpenCatalogueLocation(Conn, Target);
             CreateServerCatalogue(Conn);
+            if (!targetChange.isEmpty())
+                Conn.ExecRaw(targetChange);
         }
     }
     const QString Before = FolderState(Dir.path());
@@ -662,6 +678,8 @@ void TestServerCatalogue::refusedValueLeavesNothing()
     } catch (const EDatabaseError &E) {
         for (const QString &N : named)
             QVERIFY2(E.Message().contains(N), qPrintable(E.Message()));
+        QCOMPARE(E.Kind(), column.isEmpty() ? EDatabaseError::ekOther : EDatabaseError::ekValueRefused);
+        QCOMPARE(E.Column(), column);
     }
     QCOMPARE(FolderState(Dir.path()), Before);
     if (target == u"database")

@@ -18,6 +18,8 @@ private slots:
     void translate();
     void translateServer_data();
     void translateServer();
+    void paramColumns_data();
+    void paramColumns();
     void sqlFloat_data();
     void sqlFloat();
     void sqlFloatIgnoresLocale();
@@ -145,6 +147,54 @@ void TestZavDialect::sqlFloat_data()
     QTest::newRow("infinity") << qInf() << u"9e999"_s;
     QTest::newRow("minus infinity") << -qInf() << u"-9e999"_s;
     QTest::newRow("not a number") << qQNaN() << u"NULL"_s;
+}
+
+void TestZavDialect::paramColumns_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("pairs"); // "Param>COLUMN" joined by blanks
+
+    QTest::newRow("update of a sample, lines as the model writes them")
+        << u"UPDATE S3PROBEN\nSET INVZBEG=:INVZBEG, INVZEND=:INVZEND, INVNAME=:INVNAME\nWHERE (LOCID=3) AND (RECID=2)"_s
+        << u"S3PROBEN"_s << u"INVZBEG>INVZBEG INVZEND>INVZEND INVNAME>INVNAME"_s;
+    QTest::newRow("parameter names other than their columns")
+        << u"UPDATE S3SCHDAT SET DEPTHTO=:Depthto, ERGBEM=:Ergbem WHERE (LOCID=:Nr)"_s << u"S3SCHDAT"_s
+        << u"Depthto>DEPTHTO Ergbem>ERGBEM Nr>LOCID"_s;
+    QTest::newRow("lower case, blanks around =")
+        << u"update s3grundw set gw = :Tiefe where locid = 1"_s << u"s3grundw"_s << u"Tiefe>gw"_s;
+    QTest::newRow("brackets and a qualifier")
+        << u"UPDATE [GEODIN_LOC_S3STAMM] SET [ANAME]=:Name, S.LOCID=:L"_s << u"GEODIN_LOC_S3STAMM"_s
+        << u"Name>ANAME L>LOCID"_s;
+    QTest::newRow("insert: column list against values")
+        << u"INSERT INTO T (A, B, C) VALUES (:P0, 5, :Drei)"_s << u"T"_s << u"P0>A Drei>C"_s;
+    QTest::newRow("insert of two rows")
+        << u"INSERT INTO T (A,B) VALUES (:A1,:B1),(:A2,:B2)"_s << u"T"_s << u"A1>A B1>B A2>A B2>B"_s;
+    QTest::newRow("insert with fewer values than columns maps nothing")
+        << u"INSERT INTO T (A, B) VALUES (:A)"_s << u"T"_s << QString();
+    QTest::newRow("expressions map nothing")
+        << u"INSERT INTO T (A, B) VALUES (:A + 1, upper(:B))"_s << u"T"_s << QString();
+    QTest::newRow("a parameter inside an expression is not the column's value")
+        << u"UPDATE T SET A=:A+1, B=:B || 'x', C=:C WHERE D<=:D AND E<>:E AND F+1=:F"_s << u"T"_s << u"C>C"_s;
+    QTest::newRow("literals and comments hide what looks like a pair")
+        << u"UPDATE T SET A='B=:X', C=\"D=:Y\" -- E=:Z\n WHERE F=:F /* G=:G */"_s << u"T"_s << u"F>F"_s;
+    QTest::newRow("delete with a condition")
+        << u"DELETE * FROM S3SCHDAT WHERE LOCID=:L"_s << u"S3SCHDAT"_s << u"L>LOCID"_s;
+    QTest::newRow("a select writes nothing")
+        << u"SELECT * FROM S3STAMM WHERE LOCID=:L"_s << QString() << QString();
+}
+
+void TestZavDialect::paramColumns()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, table);
+    QFETCH(QString, pairs);
+    const TZavParamColumns Result = ParamColumns(statement);
+    QCOMPARE(Result.Table, table);
+    QStringList Found;
+    for (const auto &[Param, Column] : Result.Pairs)
+        Found.append(Param + u'>' + Column);
+    QCOMPARE(Found.join(u' '), pairs);
 }
 
 void TestZavDialect::sqlFloat()

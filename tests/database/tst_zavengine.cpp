@@ -1,6 +1,7 @@
 // The engine layer on both engines (a catalogue file made from the template, a catalogue
 // on the test server): connecting, queries, parameters, commands, tables, the editable
-// row, errors and transactions; and what is about files only (paths, locks, damage).
+// row, errors and transactions, the columns' limits and the values refused before they
+// reach the engine; and what is about files only (paths, locks, damage).
 
 #include "DatabaseTestUtil.h"
 #include "EngineTable.h"
@@ -17,10 +18,14 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(TZavColumnKind)
 
 namespace {
 
@@ -35,6 +40,17 @@ int CountRows(TZavConnection &AConn, const QString &AWhere)
     Q.SetSQL(u"SELECT COUNT(*) AS N FROM S3STAMM WHERE "_s + AWhere);
     Q.Open();
     return Q.FieldByName(u"N"_s).AsInteger();
+}
+
+// The error AWrite raises, if any.
+std::optional<EDatabaseError> ErrorOf(const std::function<void()> &AWrite)
+{
+    try {
+        AWrite();
+    } catch (const EDatabaseError &E) {
+        return E;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -77,6 +93,13 @@ private slots:
     void errors();
     void schemaRefusesBadValues_data();
     void schemaRefusesBadValues();
+
+    void columnFacts_data();
+    void columnFacts();
+    void columnFactsOfTablesMadeElsewhere();
+    void valueRefusedBeforeBinding_data();
+    void valueRefusedBeforeBinding();
+    void commandChecksParamsAgainstTheirColumns();
 
     void tableWalkReadWrite();
     void tableAppendPost();
@@ -617,6 +640,253 @@ void TestZavEngine::schemaRefusesBadValues()
         QEXPECT_FAIL("", "a server rounds a fraction written into an integer column", Continue);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, Q.ExecSQL());
 }
+void TestZavEngine::columnFacts_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<TZavColumnKind>("kind");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<bool>("hasRange");
+    QTest::addColumn<qlonglong>("min");
+    QTest::addColumn<qlonglong>("max");
+    QTest::newRow("limited text") << u"S3STAMM"_s << u"SHORTNAME"_s << true << TZavColumnKind::Text << 15 << false
+                                  << 0LL << 0LL;
+    QTest::newRow("names in other letter case") << u"s3schdat"_s << u"Ergbem"_s << true << TZavColumnKind::Text << 254
+                                                << false << 0LL << 0LL;
+    QTest::newRow("text without limit") << u"S3STAMM"_s << u"NOTIZSTM"_s << true << TZavColumnKind::Text << 0 << false
+                                        << 0LL << 0LL;
+    QTest::newRow("16-bit integer") << u"S3STAMM"_s << u"LOCID"_s << true << TZavColumnKind::Integer << 0 << true
+                                    << -32768LL << 32767LL;
+    QTest::newRow("32-bit integer") << u"S3STAMM"_s << u"ARNUM"_s << true << TZavColumnKind::Integer << 0 << true
+                                    << -2147483648LL << 2147483647LL;
+    QTest::newRow("double") << u"S3STAMM"_s << u"XCOORD"_s << true << TZavColumnKind::Real << 0 << false << 0LL << 0LL;
+    QTest::newRow("blob") << u"S3SNDREG"_s << u"SNDDATA"_s << true << TZavColumnKind::Blob << 0 << false << 0LL << 0LL;
+    QTest::newRow("no such column") << u"S3STAMM"_s << u"NOPE"_s << false << TZavColumnKind::Blob << 0 << false << 0LL
+                                    << 0LL;
+    QTest::newRow("no such table") << u"S3NOPE"_s << u"LOCID"_s << false << TZavColumnKind::Blob << 0 << false << 0LL
+                                   << 0LL;
+}
+
+void TestZavEngine::columnFacts()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(bool, exists);
+    QFETCH(TZavColumnKind, kind);
+    QFETCH(int, maxLength);
+    QFETCH(bool, hasRange);
+    QFETCH(qlonglong, min);
+    QFETCH(qlonglong, max);
+    TFixture F;
+    const TZavColumnInfo Info = F.Conn.ColumnInfo(table, column);
+    QCOMPARE(Info.Exists, exists);
+    QCOMPARE(int(Info.Kind), int(kind));
+    QCOMPARE(Info.MaxLength, maxLength);
+    QCOMPARE(Info.HasRange, hasRange);
+    if (hasRange) {
+        QCOMPARE(Info.Min, min);
+        QCOMPARE(Info.Max, max);
+    }
+    // Named as a catalogue keeps them, whatever the question's letter case.
+    QCOMPARE(Info.Table, exists ? table.toUpper() : table);
+    QCOMPARE(Info.Column, exists ? column.toUpper() : column);
+    QCOMPARE(Info.Typed, exists);
+}
+
+void TestZavEngine::columnFactsOfTablesMadeElsewhere()
+{
+    TFixture F;
+    const QString Table = u"GEODIN_LOC_S3PROBEN"_s;
+    // Asked before the table is there: the answer is not kept once it is made.
+    QVERIFY(!F.Conn.ColumnInfo(Table, u"INVNAME"_s).Exists);
+    // A file made elsewhere: no types held, checks in other spellings, a column without any.
+    F.Conn.ExecRaw(OnServer() ? u"CREATE TABLE geodin_loc_s3proben (locid smallint, invname varchar(20), frei text, "
+                                u"zahl double precision)"_s
+                              : u"CREATE TABLE GEODIN_LOC_S3PROBEN (\"LOCID\" INTEGER CHECK ( \"LOCID\"  between 0 and 99 ), "
+                                u"INVNAME TEXT CHECK (LENGTH(cast([INVNAME] as blob))/2<=20), FREI TEXT, ZAHL REAL)"_s);
+    const TZavColumnInfo Name = F.Conn.ColumnInfo(Table, u"invname"_s);
+    QVERIFY(Name.Exists);
+    QCOMPARE(Name.Table, Table);
+    QCOMPARE(Name.Column, u"INVNAME"_s);
+    QCOMPARE(Name.MaxLength, 20);
+    QCOMPARE(F.Conn.ColumnInfo(Table, u"FREI"_s).MaxLength, 0);
+    const TZavColumnInfo LocID = F.Conn.ColumnInfo(Table, u"LOCID"_s);
+    QVERIFY(LocID.HasRange);
+    QCOMPARE(LocID.Max, OnServer() ? 32767 : 99);
+
+    F.Conn.CheckColumnValue(Table, u"INVNAME"_s, QString(20, u'x'));
+    const std::optional<EDatabaseError> E = ErrorOf([&] { F.Conn.CheckColumnValue(Table, u"INVNAME"_s, QString(21, u'x')); });
+    QVERIFY(E);
+    QCOMPARE(E->Table(), Table);
+    QCOMPARE(E->Column(), u"INVNAME"_s);
+    QCOMPARE(E->Reason(), u"höchstens 20 Zeichen"_s);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, F.Conn.CheckColumnValue(Table, u"LOCID"_s, OnServer() ? 32768 : 100));
+    // Without types a file stores what its checks let pass; a server holds every column
+    // to its type.
+    if (OnServer()) {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, F.Conn.CheckColumnValue(Table, u"ZAHL"_s, u"viel"_s));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, F.Conn.CheckColumnValue(Table, u"LOCID"_s, 1.5));
+    } else {
+        F.Conn.CheckColumnValue(Table, u"ZAHL"_s, u"viel"_s);
+        F.Conn.CheckColumnValue(Table, u"LOCID"_s, 1.5);
+        F.Conn.ExecRaw(u"INSERT INTO GEODIN_LOC_S3PROBEN (LOCID, ZAHL) VALUES (1.5, 'viel')"_s);
+    }
+}
+
+void TestZavEngine::valueRefusedBeforeBinding_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("reason"); // empty: stored
+    const QString Emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString Int16 = u"nur ganze Zahlen von -32768 bis 32767"_s;
+    QTest::newRow("text one unit too long") << u"SHORTNAME"_s << QVariant(QString(16, u'x')) << u"höchstens 15 Zeichen"_s;
+    QTest::newRow("text at its limit") << u"SHORTNAME"_s << QVariant(QString(15, u'ä')) << QString();
+    QTest::newRow("a surrogate pair counts two")
+        << u"SHORTNAME"_s << QVariant(Emoji.repeated(7) + u"xy"_s) << u"höchstens 15 Zeichen"_s;
+    QTest::newRow("surrogate pairs up to the limit") << u"SHORTNAME"_s << QVariant(Emoji.repeated(7) + u"x"_s) << QString();
+    QTest::newRow("lone surrogate") << u"ANAME"_s << QVariant(u"a"_s + QChar(0xD800) + u"b"_s)
+                                    << u"ein einzelnes UTF-16-Ersatzzeichen ist kein gültiges Zeichen"_s;
+    QTest::newRow("16-bit integer one above") << u"GRUNDWASS"_s << QVariant(32768) << Int16;
+    QTest::newRow("16-bit integer at its lower end") << u"GRUNDWASS"_s << QVariant(-32768) << QString();
+    QTest::newRow("16-bit integer one below, as text") << u"GRUNDWASS"_s << QVariant(u"-32769"_s) << Int16;
+    QTest::newRow("32-bit integer one above")
+        << u"ARNUM"_s << QVariant(2147483648LL) << u"nur ganze Zahlen von -2147483648 bis 2147483647"_s;
+    QTest::newRow("a fraction for an integer column") << u"GRUNDWASS"_s << QVariant(1.5) << Int16;
+    QTest::newRow("a whole double for an integer column") << u"GRUNDWASS"_s << QVariant(12.0) << QString();
+    QTest::newRow("letters for a REAL column") << u"XCOORD"_s << QVariant(u"abc"_s) << u"keine Zahl"_s;
+    QTest::newRow("NULL") << u"GRUNDWASS"_s << QVariant() << QString();
+}
+
+void TestZavEngine::valueRefusedBeforeBinding()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, reason);
+    TLocaleGuard G(QLocale(QLocale::German, QLocale::Germany));
+    TFixture F;
+    F.Conn.ExecRaw(u"UPDATE S3STAMM SET SHORTNAME='alt', GRUNDWASS=7, ARNUM=8 WHERE LOCID=1"_s);
+    auto StoredAt = [&](int ALocID) {
+        TZavQuery R(F.Conn);
+        R.SetSQL(u"SELECT %1 FROM S3STAMM WHERE LOCID=%2"_s.arg(column).arg(ALocID));
+        R.Open();
+        return R.RecordCount() == 0 ? QVariant(u"<keine Zeile>"_s) : R.Fields(0).Value();
+    };
+    const QVariant Before = StoredAt(1);
+    const QString Insert = u"INSERT INTO S3STAMM (LOCID, RECID, %1) VALUES (:Nr, 1, :Wert)"_s.arg(column);
+
+    // The same value through each way of writing: typed into an edited row, stored into an
+    // appended one, bound to a command; each inside a transaction that must stay usable.
+    const QStringList Ways{u"edit"_s, u"append"_s, u"command"_s};
+    for (int W = 0; W < Ways.size(); ++W) {
+        const QString &Way = Ways[W];
+        const int LocID = 10 + W;
+        std::optional<EDatabaseError> E;
+        {
+            TZavTransaction Transaction(F.Conn);
+            if (Way == u"edit") {
+                TZavQuery Q(F.Conn);
+                Q.SetSQL(u"SELECT LOCID, %1 FROM S3STAMM WHERE LOCID=1"_s.arg(column));
+                Q.Open();
+                Q.Edit();
+                E = ErrorOf([&] { Q.SetFieldValue(column, value); });
+                QCOMPARE(Q.State(), TZavDataSet::dsEdit);
+                if (E)
+                    QCOMPARE(Q.FieldByName(column).Value(), Before);
+                Q.Post();
+            } else if (Way == u"append") {
+                TZavTable T(F.Conn);
+                T.SetTableName(u"S3STAMM"_s);
+                T.Open();
+                T.Append();
+                T.SetFieldValue(u"LOCID"_s, LocID);
+                E = ErrorOf([&] { T.SetFieldStored(T.FieldByName(column).Index(), value); });
+                if (E)
+                    T.Cancel();
+                else
+                    T.Post();
+            } else {
+                TZavQuery Q(F.Conn);
+                Q.SetSQL(Insert);
+                Q.ParamByName(u"Nr"_s).SetAsInteger(LocID);
+                Q.ParamByName(u"Wert"_s).SetValue(value);
+                E = ErrorOf([&] { Q.ExecSQL(); });
+                if (E)
+                    QCOMPARE(E->Statement(), Insert);
+            }
+            F.Conn.ExecRaw(u"INSERT INTO S3STAMM (LOCID) VALUES (%1)"_s.arg(50 + W));
+            Transaction.Commit();
+        }
+        QCOMPARE(CountRows(F.Conn, u"LOCID=%1"_s.arg(50 + W)), 1);
+
+        const QVariant Written = StoredAt(Way == u"edit" ? 1 : LocID);
+        if (reason.isEmpty()) {
+            QVERIFY2(!E, E ? qPrintable(Way + u": "_s + E->Message()) : "");
+            if (value.isNull())
+                QVERIFY(Written.isNull());
+            else if (value.typeId() == QMetaType::QString)
+                QCOMPARE(Written.toString(), value.toString());
+            else
+                QCOMPARE(Written.toDouble(), value.toDouble());
+            continue;
+        }
+        QVERIFY2(E, qPrintable(Way + u": the value was taken"_s));
+        QCOMPARE(E->Kind(), EDatabaseError::ekValueRefused);
+        QCOMPARE(E->Table(), u"S3STAMM"_s);
+        QCOMPARE(E->Column(), column);
+        // Typed text goes to the check converted ("-32769" as a number).
+        QCOMPARE(E->Value().toString(), value.toString());
+        QCOMPARE(E->Reason(), reason);
+        QVERIFY2(E->Message().contains(u"Spalte %1 der Tabelle S3STAMM"_s.arg(column)), qPrintable(E->Message()));
+        // Nothing written: the edited row as it was, no appended or inserted row.
+        if (Way == u"edit")
+            QCOMPARE(Written, Before);
+        else
+            QCOMPARE(CountRows(F.Conn, u"LOCID=%1"_s.arg(LocID)), 0);
+    }
+}
+
+void TestZavEngine::commandChecksParamsAgainstTheirColumns()
+{
+    TFixture F;
+    F.Conn.ExecRaw(u"INSERT INTO S3PROBEN (LOCID,RECID,INVZBEG,INVNAME) VALUES (1,2,1.5,'Probe A')"_s);
+    auto Row = [&F] {
+        TZavQuery R(F.Conn);
+        R.SetSQL(u"SELECT INVZBEG, INVNAME FROM S3PROBEN WHERE RECID=2"_s);
+        R.Open();
+        return R.FieldByName(u"INVZBEG"_s).AsString() + u'|' + R.FieldByName(u"INVNAME"_s).AsString();
+    };
+    const QString Before = Row();
+    // Parameters named otherwise than their columns, as the sample page writes them.
+    const QString Statement = u"UPDATE S3PROBEN\nSET INVZBEG=:Oben, INVNAME=:Bezeichnung\nWHERE (LOCID=1) AND (RECID=2)"_s;
+    TZavQuery Q(F.Conn);
+    Q.SetSQL(Statement);
+    Q.ParamByName(u"Oben"_s).SetAsFloat(2.5);
+    Q.ParamByName(u"Bezeichnung"_s).SetAsString(u"abcdefghijklmnopqrstu"_s);
+    std::optional<EDatabaseError> E = ErrorOf([&] { Q.ExecSQL(); });
+    QVERIFY(E);
+    QCOMPARE(E->Kind(), EDatabaseError::ekValueRefused);
+    QCOMPARE(E->Message(), u"Der Wert „abcdefghijklmnopqrstu“ passt nicht in die Spalte INVNAME der Tabelle S3PROBEN: "
+                           u"höchstens 20 Zeichen"_s);
+    QCOMPARE(E->Table(), u"S3PROBEN"_s);
+    QCOMPARE(E->Column(), u"INVNAME"_s);
+    QCOMPARE(E->Value(), QVariant(u"abcdefghijklmnopqrstu"_s));
+    QCOMPARE(E->Statement(), Statement);
+    QCOMPARE(Row(), Before);
+
+    Q.ParamByName(u"Bezeichnung"_s).SetAsString(u"abcdefghijklmnopqrst"_s);
+    Q.ParamByName(u"Oben"_s).SetAsString(u"oben"_s);
+    E = ErrorOf([&] { Q.ExecSQL(); });
+    QVERIFY(E);
+    QCOMPARE(E->Column(), u"INVZBEG"_s);
+    QCOMPARE(E->Reason(), u"keine Zahl"_s);
+    QCOMPARE(Row(), Before);
+
+    Q.ParamByName(u"Oben"_s).SetAsFloat(2.5);
+    QCOMPARE(Q.ExecSQL(), 1);
+    QCOMPARE(Row(), QLocale().toString(2.5) + u"|abcdefghijklmnopqrst"_s);
+}
 
 void TestZavEngine::tableWalkReadWrite()
 {
@@ -674,8 +944,7 @@ void TestZavEngine::tableAppendPost()
     T.Cancel();
     QCOMPARE(T.RecordCount(), 4);
     T.Append();
-    T.SetFieldValue(u"LOCID"_s, 40000);
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, T.Post());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, T.SetFieldValue(u"LOCID"_s, 40000));
     QCOMPARE(T.State(), TZavDataSet::dsInsert);
 }
 
@@ -783,15 +1052,24 @@ void TestZavEngine::editRefusesBadText()
     Q.SetSQL(u"SELECT LOCID, XCOORD, EPSG FROM S3STAMM WHERE LOCID=1"_s);
     Q.Open();
     Q.Edit();
-    for (const QString &Bad : {u"abc"_s, u"12.5"_s, u"1.234,5"_s, u"3 m"_s, u"nan"_s, u"inf"_s, u"-inf"_s}) {
-        try {
-            Q.SetFieldValue(u"XCOORD"_s, Bad);
-            QFAIL(qPrintable(u"text %1 is refused"_s.arg(Bad)));
-        } catch (const EDatabaseError &E) {
-            QVERIFY2(E.Message().contains(u"'"_s + Bad + u"'"_s), qPrintable(E.Message()));
-        }
+    // Read as the pages read typed text: "12.5" is 12,5 there too; "12.500" could be 12500.
+    const std::pair<QString, QString> Refused[] = {
+        {u"abc"_s, u"keine Zahl"_s},   {u"12.500"_s, u"12,5 oder 12500?"_s}, {u"1.234,5"_s, u"1234,5"_s},
+        {u"3 m"_s, u"keine Zahl"_s},   {u"nan"_s, u"keine Zahl"_s},           {u"inf"_s, u"keine Zahl"_s},
+        {u"-inf"_s, u"keine Zahl"_s}};
+    for (const auto &[Bad, Reason] : Refused) {
+        const std::optional<EDatabaseError> E = ErrorOf([&] { Q.SetFieldValue(u"XCOORD"_s, Bad); });
+        QVERIFY2(E, qPrintable(u"text %1 is refused"_s.arg(Bad)));
+        QCOMPARE(E->Kind(), EDatabaseError::ekValueRefused);
+        QCOMPARE(E->Column(), u"XCOORD"_s);
+        QCOMPARE(E->Value(), QVariant(Bad));
+        QVERIFY2(E->Reason().contains(Reason), qPrintable(E->Reason()));
     }
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, Q.SetFieldValue(u"EPSG"_s, u"12,5"_s));
+    Q.SetFieldValue(u"XCOORD"_s, u"12.5"_s);
+    QCOMPARE(Q.FieldByName(u"XCOORD"_s).Value(), QVariant(12.5));
+    const std::optional<EDatabaseError> E = ErrorOf([&] { Q.SetFieldValue(u"EPSG"_s, u"12,5"_s); });
+    QVERIFY(E);
+    QCOMPARE(E->Reason(), u"keine ganze Zahl"_s);
     QCOMPARE(Q.State(), TZavDataSet::dsEdit);
     Q.Cancel();
     QCOMPARE(Q.FieldByName(u"XCOORD"_s).AsFloat(), 3456789.5);
@@ -800,22 +1078,27 @@ void TestZavEngine::editRefusesBadText()
 void TestZavEngine::editErrorKeepsEditMode()
 {
     TFixture F;
+    F.Conn.ExecRaw(u"INSERT INTO S3PROBEN (LOCID,RECID,INVID) VALUES (1,1,'P1'),(1,2,'P2')"_s);
     TZavQuery Q(F.Conn);
-    Q.SetSQL(u"SELECT LOCID, SHORTNAME FROM S3STAMM WHERE LOCID=1"_s);
+    Q.SetSQL(u"SELECT LOCID, RECID, INVID FROM S3PROBEN WHERE RECID=2"_s);
     Q.Open();
     Q.Edit();
-    Q.SetFieldValue(u"SHORTNAME"_s, u"viel zu lang für fünfzehn"_s);
+    // A sample number taken: only the engine's unique index knows.
+    Q.SetFieldValue(u"INVID"_s, u"P1"_s);
     try {
         Q.Post();
-        QFAIL("an over-long text is refused");
+        QFAIL("a second sample P1 is refused");
     } catch (const EDatabaseError &E) {
-        // A server checks the varchar size before the constraint.
-        QVERIFY2(E.Message().contains(OnServer() ? u"value too long"_s : u"CHECK constraint failed"_s), qPrintable(E.Message()));
+        QCOMPARE(E.Kind(), EDatabaseError::ekOther);
+        QVERIFY2(E.Message().contains(OnServer() ? u"duplicate key"_s : u"UNIQUE constraint failed"_s), qPrintable(E.Message()));
     }
     QCOMPARE(Q.State(), TZavDataSet::dsEdit);
-    Q.SetFieldValue(u"SHORTNAME"_s, u"kurz"_s);
+    Q.SetFieldValue(u"INVID"_s, u"P3"_s);
     Q.Post();
-    QCOMPARE(CountRows(F.Conn, u"SHORTNAME='kurz'"_s), 1);
+    TZavQuery R(F.Conn);
+    R.SetSQL(u"SELECT INVID FROM S3PROBEN WHERE RECID=2"_s);
+    R.Open();
+    QCOMPARE(R.Fields(0).AsString(), u"P3"_s);
 }
 
 void TestZavEngine::editNotPossibleOnExpressions()
@@ -1027,21 +1310,29 @@ void TestZavEngine::textLengthCountsCodeUnits()
     TZavQuery Command(F.Conn);
     Command.SetSQL(u"UPDATE S3STAMM SET SHORTNAME=:Name WHERE LOCID=1"_s);
     Command.ParamByName(u"Name"_s).SetAsString(text);
-    if (stored)
+    if (stored) {
         QCOMPARE(Command.ExecSQL(), 1);
-    else
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, Command.ExecSQL());
+    } else {
+        const std::optional<EDatabaseError> E = ErrorOf([&] { Command.ExecSQL(); });
+        QVERIFY(E);
+        QCOMPARE(E->Kind(), EDatabaseError::ekValueRefused);
+        QCOMPARE(E->Column(), u"SHORTNAME"_s);
+    }
 
     // ... and through the edited row of a query.
     TZavQuery Row(F.Conn);
     Row.SetSQL(u"SELECT LOCID, SHORTNAME FROM S3STAMM WHERE LOCID=2"_s);
     Row.Open();
     Row.Edit();
-    Row.SetFieldValue(u"SHORTNAME"_s, text);
-    if (stored)
+    if (stored) {
+        Row.SetFieldValue(u"SHORTNAME"_s, text);
         Row.Post();
-    else
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, Row.Post());
+    } else {
+        const std::optional<EDatabaseError> E = ErrorOf([&] { Row.SetFieldValue(u"SHORTNAME"_s, text); });
+        QVERIFY(E);
+        QCOMPARE(E->Kind(), EDatabaseError::ekValueRefused);
+        Row.Post();
+    }
 
     TZavQuery Back(F.Conn);
     Back.SetSQL(u"SELECT SHORTNAME FROM S3STAMM WHERE LOCID IN (1, 2) ORDER BY LOCID"_s);
