@@ -3,13 +3,13 @@
 #include "DMBorehole.h"
 #include "ZAVDictionaries.h"
 #include "ZAV_LayerFields.h"
+#include "ZAV_LayerOrder.h"
 #include "ZavFormat.h"
 #include "ZavError.h"
 #include "ZavReader.h"
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cmath>
 
 QString BoreholeWhere(const std::optional<TZavBoreholeKey> &AOnly)
@@ -42,52 +42,26 @@ QString DictionaryClearText(const QString &ATablename, const QString &ACode)
 
 namespace {
 
-struct TRawRow
+// The rows of one borehole as the layer page lists them, each layer with its top (the
+// base of the layer above, 0 for the first).
+QList<TZavLayerRecord> OrderLayers(const QList<TZavLayerRecord> &ARows, const QList<TZAV_LayerRowKey> &AKeys)
 {
-    TZavLayerRecord Record;
-    bool HasDepth = false;
-};
-
-// The rows of one borehole in the layer page's order: layers by base depth (rows of equal
-// depth in the order read), each followed by the sublayers of its LAYERID by LAYERCNTR.
-QList<TZavLayerRecord> OrderLayers(QList<TRawRow> &ARows)
-{
-    QList<TRawRow *> Layers;
-    QList<TRawRow *> Subs;
-    for (TRawRow &R : ARows) {
-        if (R.HasDepth)
-            Layers.append(&R);
-        // A row with a depth and a counter is both, as the layer page reads it.
-        if (!R.Record.LayerID.isNull() && !R.Record.LayerCntr.isNull() && R.Record.LayerCntr.toInt() > 0)
-            Subs.append(&R);
-    }
-    std::stable_sort(Layers.begin(), Layers.end(),
-                     [](const TRawRow *A, const TRawRow *B) { return A->Record.Base < B->Record.Base; });
-    std::stable_sort(Subs.begin(), Subs.end(), [](const TRawRow *A, const TRawRow *B) {
-        return A->Record.LayerCntr.toInt() < B->Record.LayerCntr.toInt();
-    });
     QList<TZavLayerRecord> Ordered;
     Ordered.reserve(ARows.size());
     double Top = 0;
-    for (TRawRow *L : std::as_const(Layers)) {
-        TZavLayerRecord Layer = L->Record;
-        Layer.SubLayer = false;
-        Layer.Top = Top;
-        Top = Layer.Base;
-        // A layer has no kind: only sublayers carry SART.
-        Layer.Values[0].clear();
-        Ordered.append(Layer);
-        // As the layer page reads it: a layer without LAYERID counts as layer 0.
-        const int LayerID = L->Record.LayerID.toInt();
-        for (TRawRow *S : std::as_const(Subs)) {
-            if (S->Record.LayerID.toInt() != LayerID)
-                continue;
-            TZavLayerRecord Sub = S->Record;
-            Sub.SubLayer = true;
-            Sub.Top = std::nan("");
-            Sub.Base = std::nan("");
-            Ordered.append(Sub);
+    for (const TZAV_LayerPlace &Place : ZAV_LayerOrder(AKeys)) {
+        TZavLayerRecord Record = ARows[Place.Row];
+        Record.SubLayer = Place.SubLayer;
+        if (Place.SubLayer) {
+            Record.Top = std::nan("");
+            Record.Base = std::nan("");
+        } else {
+            Record.Top = Top;
+            Top = Record.Base;
+            // A layer has no kind: only sublayers carry SART.
+            Record.Values[0].clear();
         }
+        Ordered.append(Record);
     }
     return Ordered;
 }
@@ -105,16 +79,18 @@ void ForEachBoreholeLayers(TDMBorehole &ADM, const std::optional<TZavBoreholeKey
     constexpr int FirstField = 6;
     TZavReader Reader(ADM.ConnBorehole, QStringLiteral("select ") + Columns.join(QStringLiteral(", ")) +
                                             QStringLiteral(" from ") + ADM.S3SchichtTablename() + BoreholeWhere(AOnly) +
-                                            QStringLiteral(" order by LOCID, PRJ_ID"));
+                                            QStringLiteral(" order by LOCID, PRJ_ID, RECID"));
     std::optional<TZavBoreholeKey> Current;
-    QList<TRawRow> Rows;
+    QList<TZavLayerRecord> Rows;
+    QList<TZAV_LayerRowKey> Keys;
     const auto Emit = [&] {
         if (Current && !Rows.isEmpty()) {
-            const QList<TZavLayerRecord> Ordered = OrderLayers(Rows);
+            const QList<TZavLayerRecord> Ordered = OrderLayers(Rows, Keys);
             if (!Ordered.isEmpty())
                 AEach(*Current, Ordered);
         }
         Rows.clear();
+        Keys.clear();
     };
     while (Reader.Next()) {
         const int LocID = Reader.Value(0).toInt();
@@ -125,16 +101,17 @@ void ForEachBoreholeLayers(TDMBorehole &ADM, const std::optional<TZavBoreholeKey
             Emit();
             Current = TZavBoreholeKey{LocID, Prj_ID};
         }
-        TRawRow Row;
-        Row.Record.RecID = Reader.Value(2);
-        Row.Record.LayerID = Reader.Value(3);
-        Row.Record.LayerCntr = Reader.Value(4);
+        TZavLayerRecord Row;
+        Row.RecID = Reader.Value(2);
+        Row.LayerID = Reader.Value(3);
+        Row.LayerCntr = Reader.Value(4);
         const QVariant Depth = Reader.Value(5);
-        Row.HasDepth = !Depth.isNull();
-        Row.Record.Base = Depth.toDouble();
-        Row.Record.Values.reserve(Fields.size());
+        Row.Base = Depth.toDouble();
+        Keys.append({Row.LayerID.isNull() ? std::nullopt : std::optional<int>(Row.LayerID.toInt()),
+                     Row.LayerCntr.toInt(), Depth.isNull() ? std::nullopt : std::optional<double>(Row.Base)});
+        Row.Values.reserve(Fields.size());
         for (int I = 0; I < Fields.size(); ++I)
-            Row.Record.Values.append(Reader.Text(FirstField + I));
+            Row.Values.append(Reader.Text(FirstField + I));
         Rows.append(std::move(Row));
     }
     Emit();

@@ -1,11 +1,13 @@
 #include "ZAV_Profil.h"
 
+#include "ZAV_LayerOrder.h"
 #include "ZavFormat.h"
 #include "ZavQuery.h"
 
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 TClass TZAV_Profil::ClassInfo()
 {
@@ -58,43 +60,56 @@ QString TZAV_Profil::BoreholeCondition() const
 
 bool TZAV_Profil::ReadLayersFromDB(TZavQuery *QyLayers, TZavQuery *QySubLayers, const QString &ATablename)
 {
-    // One query for both would close the layer cursor under the loop.
-    if (!QyLayers || !QySubLayers || QyLayers == QySubLayers)
+    // The one statement reads layers and sublayers alike: QySubLayers is not needed.
+    Q_UNUSED(QySubLayers);
+    if (!QyLayers)
         return false;
     QyLayers->Close();
-    QyLayers->SetSQL(QStringList{QStringLiteral("select * from ") + ATablename,
-                                 BoreholeCondition() + QStringLiteral(" and DEPTHTO<>Null"),
-                                 QStringLiteral("order by DEPTHTO")}
+    // In the export's order, so that layers of equal depth stand as the export has them.
+    QyLayers->SetSQL(QStringList{QStringLiteral("select * from ") + ATablename, BoreholeCondition(),
+                                 QStringLiteral("order by PRJ_ID, RECID")}
                          .join(u'\n'));
     QyLayers->Open();
     if (!QyLayers->Active())
         return false;
-    Clear();
-    const QString SubLayerFrom = QStringLiteral("SELECT * FROM ") + ATablename;
-    const QString SubLayerWhere = FPrj_ID.isEmpty()
-                                      ? QStringLiteral("WHERE LOCID=%1").arg(FLocID)
-                                      : QStringLiteral("WHERE PRJ_ID=") + QuotedPrj_ID() + QStringLiteral(" AND LOCID=%1").arg(FLocID);
-    while (!QyLayers->Eof()) {
-        auto NewLayer = std::make_unique<TZAV_Layer>(QyLayers->FieldByName(QStringLiteral("DEPTHTO")).AsFloat());
-        NewLayer->ReadFromDB(QyLayers);
-        TZAV_Layer *Layer = NewLayer.get();
-        Add(NewLayer.release());
 
-        const int LayerID = QyLayers->FieldByName(QStringLiteral("LAYERID")).AsInteger();
-        QySubLayers->Close();
-        QySubLayers->SetSQL(QStringList{SubLayerFrom,
-                                        SubLayerWhere + QStringLiteral(" AND LAYERID=%1 AND LAYERCNTR>0").arg(LayerID),
-                                        QStringLiteral("ORDER BY LAYERCNTR")}
-                                .join(u'\n'));
-        QySubLayers->Open();
-        while (!QySubLayers->Eof()) {
-            auto Sub = std::make_unique<TZAV_SubLayer>();
-            Sub->ReadFromDB(QySubLayers);
-            Layer->SubLayers()->Add(Sub.release());
-            QySubLayers->Next();
+    TZavField &LayerID = QyLayers->FieldByName(QStringLiteral("LAYERID"));
+    TZavField &LayerCntr = QyLayers->FieldByName(QStringLiteral("LAYERCNTR"));
+    TZavField &DepthTo = QyLayers->FieldByName(QStringLiteral("DEPTHTO"));
+    QList<TZAV_LayerRowKey> Keys;
+    Keys.reserve(QyLayers->RecordCount());
+    for (QyLayers->First(); !QyLayers->Eof(); QyLayers->Next())
+        Keys.append({LayerID.IsNull() ? std::nullopt : std::optional<int>(LayerID.AsInteger()), LayerCntr.AsInteger(),
+                     DepthTo.IsNull() ? std::nullopt : std::optional<double>(DepthTo.AsFloat())});
+    const QList<TZAV_LayerPlace> Places = ZAV_LayerOrder(Keys);
+
+    // The objects read themselves from their row, and the data set only walks forward: one
+    // more pass makes each place's object on its row.
+    QList<QList<int>> PlacesOfRow(Keys.size());
+    for (int P = 0; P < Places.size(); ++P)
+        PlacesOfRow[Places[P].Row].append(P);
+    std::vector<std::unique_ptr<TAbstractZAV_Layer>> Objects(Places.size());
+    QyLayers->First();
+    for (int Row = 0; Row < Keys.size(); ++Row, QyLayers->Next()) {
+        for (int P : std::as_const(PlacesOfRow[Row])) {
+            if (Places[P].SubLayer)
+                Objects[P] = std::make_unique<TZAV_SubLayer>();
+            else
+                Objects[P] = std::make_unique<TZAV_Layer>(*Keys[Row].DepthTo);
+            Objects[P]->ReadFromDB(QyLayers);
         }
-        QySubLayers->Close();
-        QyLayers->Next();
+    }
+
+    // Replaced only once all are read: a failing read leaves the layers as they were.
+    Clear();
+    TZAV_Layer *Layer = nullptr;
+    for (int P = 0; P < Places.size(); ++P) {
+        if (Places[P].SubLayer) {
+            Layer->SubLayers()->Add(Objects[P].release());
+        } else {
+            Layer = static_cast<TZAV_Layer *>(Objects[P].release());
+            Add(Layer);
+        }
     }
     return Count() > 0;
 }

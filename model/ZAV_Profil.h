@@ -53,8 +53,9 @@ public:
     // 0. Layers, water levels and samples stay as they are; without a dataset nothing changes.
     virtual void ReadFromDB(TZavDataSet *ADataset);
     // Replaces the layers and their sublayers by those of the borehole's rows in
-    // ATablename; true when at least one layer was read. The two queries must differ (false,
-    // nothing read, when they do not or one is missing).
+    // ATablename, in the layer page's order (ZAV_LayerOrder); true when at least one layer
+    // was read. One statement on QyLayers reads them all; QySubLayers is no longer used
+    // (false, nothing read, without QyLayers).
     virtual bool ReadLayersFromDB(TZavQuery *QyLayers, TZavQuery *QySubLayers, const QString &ATablename);
     // Replace the water levels / samples; true when at least one was read (false without a
     // query).
