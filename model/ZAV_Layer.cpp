@@ -8,20 +8,6 @@
 
 namespace {
 
-const QString LayerSetLine = QStringLiteral("SET DEPTHTO=:Depthto, PETRO=:Petro, FARBE=:Farbe, GENESE=:Genese,");
-const QString SubLayerSetLine = QStringLiteral("SET SART=:Sart, PETRO=:Petro, FARBE=:Farbe, GENESE=:Genese,");
-
-// The five lines of the update statement; layers and sublayers differ in the SET line.
-QString UpdateStatement(const QString &ATablename, const QString &ASetLine, int ALocID, int ARecID)
-{
-    return QStringList{QStringLiteral("UPDATE ") + ATablename, ASetLine,
-                       QStringLiteral("ZUSATZ=:Zusatz, ERGBEM=:Ergbem, BESCHBG=:BeschBg, BESCHBV=:BeschBV,"),
-                       QStringLiteral("STRAT=:Strat, GRUPPE=:Gruppe, KALKGEH=:Kalkgeh, INTGRUPPE=:IntGruppe, "
-                                      "INTKLASSE=:IntKlasse"),
-                       QStringLiteral("WHERE (LOCID=%1) AND (RECID=%2)").arg(ALocID).arg(ARecID)}
-        .join(u'\n');
-}
-
 // The twelve shared columns, as the update statement writes them.
 const QStringList SharedColumns = {QStringLiteral("PETRO"),   QStringLiteral("FARBE"),     QStringLiteral("GENESE"),
                                    QStringLiteral("ZUSATZ"),  QStringLiteral("ERGBEM"),    QStringLiteral("BESCHBG"),
@@ -59,20 +45,52 @@ void TAbstractZAV_Layer::ReadFromDB(TZavDataSet *ADataset)
     FStoredRow.Read(*ADataset, WrittenColumns());
 }
 
-void TAbstractZAV_Layer::SetSharedParams(TZavQuery *AQuery) const
+void TAbstractZAV_Layer::SetText(QString &AField, QStringView AColumn, const QString &AValue)
 {
-    AQuery->ParamByName(QStringLiteral("Petro")).SetAsString(FPetro);
-    AQuery->ParamByName(QStringLiteral("Farbe")).SetAsString(FFarbe);
-    AQuery->ParamByName(QStringLiteral("Genese")).SetAsString(FGenese);
-    AQuery->ParamByName(QStringLiteral("Zusatz")).SetAsString(FZusatz);
-    AQuery->ParamByName(QStringLiteral("Ergbem")).SetAsString(FErgBem);
-    AQuery->ParamByName(QStringLiteral("BeschBg")).SetAsString(FBeschBg);
-    AQuery->ParamByName(QStringLiteral("BeschBV")).SetAsString(FBeschBv);
-    AQuery->ParamByName(QStringLiteral("Strat")).SetAsString(FStrat);
-    AQuery->ParamByName(QStringLiteral("Gruppe")).SetAsString(FGruppe);
-    AQuery->ParamByName(QStringLiteral("Kalkgeh")).SetAsString(FKalkGeh);
-    AQuery->ParamByName(QStringLiteral("IntGruppe")).SetAsString(FIntGruppe);
-    AQuery->ParamByName(QStringLiteral("IntKlasse")).SetAsString(FIntKlasse);
+    AField = AValue;
+    // Never a null QString: that would bind NULL.
+    FStoredRow.SetEdit(AColumn.toString(), AValue.isNull() ? QStringLiteral("") : AValue);
+}
+
+QString *TAbstractZAV_Layer::TextField(const QString &AColumn)
+{
+    static const std::pair<const char16_t *, QString TAbstractZAV_Layer::*> Fields[] = {
+        {u"PETRO", &TAbstractZAV_Layer::FPetro},     {u"FARBE", &TAbstractZAV_Layer::FFarbe},
+        {u"GENESE", &TAbstractZAV_Layer::FGenese},   {u"ZUSATZ", &TAbstractZAV_Layer::FZusatz},
+        {u"ERGBEM", &TAbstractZAV_Layer::FErgBem},   {u"BESCHBG", &TAbstractZAV_Layer::FBeschBg},
+        {u"BESCHBV", &TAbstractZAV_Layer::FBeschBv}, {u"STRAT", &TAbstractZAV_Layer::FStrat},
+        {u"GRUPPE", &TAbstractZAV_Layer::FGruppe},   {u"KALKGEH", &TAbstractZAV_Layer::FKalkGeh},
+        {u"INTGRUPPE", &TAbstractZAV_Layer::FIntGruppe}, {u"INTKLASSE", &TAbstractZAV_Layer::FIntKlasse}};
+    for (const auto &[Column, Field] : Fields) {
+        if (AColumn.compare(QStringView(Column), Qt::CaseInsensitive) == 0)
+            return &(this->*Field);
+    }
+    return nullptr;
+}
+
+void TAbstractZAV_Layer::SetColumnText(const QString &AColumn, const QString &AValue)
+{
+    if (QString *Field = TextField(AColumn))
+        SetText(*Field, AColumn.toUpper(), AValue);
+}
+
+void TAbstractZAV_Layer::RestoreColumn(const QString &AColumn, const QVariant &AValue)
+{
+    // A NULL text reads as empty text.
+    if (QString *Field = TextField(AColumn))
+        *Field = AValue.toString();
+}
+
+void TAbstractZAV_Layer::DiscardEdits()
+{
+    const QStringList Columns = FStoredRow.EditedColumns();
+    for (const QString &Column : Columns) {
+        bool Read = false;
+        const QVariant Stored = FStoredRow.ReadValue(Column, &Read);
+        if (Read)
+            RestoreColumn(Column, Stored);
+    }
+    FStoredRow.ClearEdits();
 }
 
 QString TAbstractZAV_Layer::GetISOLimeCont() const
@@ -104,6 +122,13 @@ void TZAV_SubLayer::ReadFromDB(TZavDataSet *ADataset)
     FSArt = ADataset->FieldByName(QStringLiteral("SART")).AsString();
 }
 
+QString *TZAV_SubLayer::TextField(const QString &AColumn)
+{
+    if (AColumn.compare(u"SART", Qt::CaseInsensitive) == 0)
+        return &FSArt;
+    return TAbstractZAV_Layer::TextField(AColumn);
+}
+
 QStringList TZAV_SubLayer::WrittenColumns() const
 {
     return QStringList{QStringLiteral("SART")} + SharedColumns;
@@ -114,13 +139,7 @@ bool TZAV_SubLayer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATa
     if (!QyLayers)
         return false;
     return FStoredRow.WriteBack(*QyLayers, ATablename, ALocID, RecID(), WrittenColumns(),
-                                QStringLiteral("Die Unterschicht"), [&] {
-                                    QyLayers->Close();
-                                    QyLayers->SetSQL(UpdateStatement(ATablename, SubLayerSetLine, ALocID, RecID()));
-                                    QyLayers->ParamByName(QStringLiteral("Sart")).SetAsString(FSArt);
-                                    SetSharedParams(QyLayers);
-                                    return QyLayers->ExecSQL();
-                                });
+                                QStringLiteral("Die Unterschicht"));
 }
 
 QString TZAV_SubLayer::GetCompleDescription() const
@@ -164,16 +183,23 @@ bool TZAV_Layer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATable
         return false;
     // A layer without depth would be stored as NULL and vanish from every later read,
     // with its sublayers.
-    if (std::isnan(FDepthTo))
+    if (std::isnan(FDepthTo) && FStoredRow.EditedColumns().contains(QStringLiteral("DEPTHTO")))
         throw EDatabaseError(QStringLiteral("Schicht ohne Tiefe kann nicht gespeichert werden"));
-    return FStoredRow.WriteBack(*QyLayers, ATablename, ALocID, RecID(), WrittenColumns(), QStringLiteral("Die Schicht"),
-                                [&] {
-                                    QyLayers->Close();
-                                    QyLayers->SetSQL(UpdateStatement(ATablename, LayerSetLine, ALocID, RecID()));
-                                    QyLayers->ParamByName(QStringLiteral("Depthto")).SetAsFloat(FDepthTo);
-                                    SetSharedParams(QyLayers);
-                                    return QyLayers->ExecSQL();
-                                });
+    return FStoredRow.WriteBack(*QyLayers, ATablename, ALocID, RecID(), WrittenColumns(), QStringLiteral("Die Schicht"));
+}
+
+void TZAV_Layer::SetDepthTo(double Value)
+{
+    FDepthTo = Value;
+    FStoredRow.SetEdit(QStringLiteral("DEPTHTO"), std::isnan(Value) ? QVariant() : QVariant(Value));
+}
+
+void TZAV_Layer::RestoreColumn(const QString &AColumn, const QVariant &AValue)
+{
+    if (AColumn.compare(u"DEPTHTO", Qt::CaseInsensitive) == 0)
+        FDepthTo = AValue.toDouble();
+    else
+        TAbstractZAV_Layer::RestoreColumn(AColumn, AValue);
 }
 
 QStringList TZAV_Layer::WrittenColumns() const

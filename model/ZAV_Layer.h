@@ -9,7 +9,9 @@ class TZavDataSet;
 class TZavQuery;
 
 // What layers and sublayers share: the twelve coded description fields and the row
-// identifier. The fields hold the codes exactly as typed.
+// identifier. The fields hold the codes exactly as typed. A setter marks its column edited:
+// a write-back writes the edited columns only, so every other column keeps its stored
+// value exactly (a NULL text stays NULL until the user types into it).
 class TAbstractZAV_Layer : public TObject
 {
     ZAV_OBJECT
@@ -29,38 +31,49 @@ public:
     const QString &IntKlasse() const { return FIntKlasse; }
     int RecID() const { return FRecID; }
 
-    void SetStrat(const QString &Value) { FStrat = Value; }
-    void SetPetro(const QString &Value) { FPetro = Value; }
-    void SetFarbe(const QString &Value) { FFarbe = Value; }
-    void SetGenese(const QString &Value) { FGenese = Value; }
-    void SetZusatz(const QString &Value) { FZusatz = Value; }
-    void SetErgBem(const QString &Value) { FErgBem = Value; }
-    void SetBeschBg(const QString &Value) { FBeschBg = Value; }
-    void SetBeschBv(const QString &Value) { FBeschBv = Value; }
-    void SetGruppe(const QString &Value) { FGruppe = Value; }
-    void SetKalkGeh(const QString &Value) { FKalkGeh = Value; }
-    void SetIntGruppe(const QString &Value) { FIntGruppe = Value; }
-    void SetIntKlasse(const QString &Value) { FIntKlasse = Value; }
+    void SetStrat(const QString &Value) { SetText(FStrat, u"STRAT", Value); }
+    void SetPetro(const QString &Value) { SetText(FPetro, u"PETRO", Value); }
+    void SetFarbe(const QString &Value) { SetText(FFarbe, u"FARBE", Value); }
+    void SetGenese(const QString &Value) { SetText(FGenese, u"GENESE", Value); }
+    void SetZusatz(const QString &Value) { SetText(FZusatz, u"ZUSATZ", Value); }
+    void SetErgBem(const QString &Value) { SetText(FErgBem, u"ERGBEM", Value); }
+    void SetBeschBg(const QString &Value) { SetText(FBeschBg, u"BESCHBG", Value); }
+    void SetBeschBv(const QString &Value) { SetText(FBeschBv, u"BESCHBV", Value); }
+    void SetGruppe(const QString &Value) { SetText(FGruppe, u"GRUPPE", Value); }
+    void SetKalkGeh(const QString &Value) { SetText(FKalkGeh, u"KALKGEH", Value); }
+    void SetIntGruppe(const QString &Value) { SetText(FIntGruppe, u"INTGRUPPE", Value); }
+    void SetIntKlasse(const QString &Value) { SetText(FIntKlasse, u"INTKLASSE", Value); }
     void SetRecID(int Value) { FRecID = Value; }
 
     // Reads the shared columns of the dataset's current row, and keeps the stored values of
     // the columns UpdateDB writes; without a dataset nothing changes.
     virtual void ReadFromDB(TZavDataSet *ADataset);
-    // Writes the object into its row (LOCID = ALocID, RECID = RecID) of ATablename; true
-    // when exactly one row changed. Empty texts are written as empty texts. A row another
+    // Writes the edited columns into the object's row (LOCID = ALocID, RECID = RecID) of
+    // ATablename; true when exactly one row changed, or when nothing was edited (nothing is
+    // written then). An emptied text is written as an empty text. A row another
     // user changed or deleted since it was read is left alone: EDatabaseError ekRowChanged
     // or ekRowDeleted (TZAV_StoredRow::WriteBack).
     virtual bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) = 0;
-    // The columns UpdateDB writes.
+    // The columns UpdateDB may write.
     virtual QStringList WrittenColumns() const = 0;
+    bool Edited() const { return FStoredRow.HasEdits(); }
+    // Sets the text field of AColumn (one of the twelve shared columns, or SART of a
+    // sublayer), as its setter does.
+    void SetColumnText(const QString &AColumn, const QString &AValue);
+    // Puts the stored values back into the edited fields and forgets the edits.
+    void DiscardEdits();
 
     // Lime-content class of KalkGeh: "0" (kalkfrei), "++" (k4, k5), "+" (any k) or empty.
     QString GetISOLimeCont() const;
 
 protected:
     TAbstractZAV_Layer() = default;
-    // Binds the twelve shared fields of the update statement.
-    void SetSharedParams(TZavQuery *AQuery) const;
+    // Assigns a text field and marks its column edited.
+    void SetText(QString &AField, QStringView AColumn, const QString &AValue);
+    // The text field of AColumn; null for a column without one.
+    virtual QString *TextField(const QString &AColumn);
+    // Puts a stored value back into the field of AColumn, without marking an edit.
+    virtual void RestoreColumn(const QString &AColumn, const QVariant &AValue);
     // The stored values of WrittenColumns(), as read.
     TZAV_StoredRow FStoredRow;
 
@@ -89,13 +102,16 @@ public:
     TZAV_SubLayer() = default;
 
     const QString &SArt() const { return FSArt; }
-    void SetSArt(const QString &Value) { FSArt = Value; }
+    void SetSArt(const QString &Value) { SetText(FSArt, u"SART", Value); }
     // Kind and petrography in clear text: "<kind>: <petrography>", spaced for display.
     QString CompleteDescription() const { return GetCompleDescription(); }
 
     void ReadFromDB(TZavDataSet *ADataset) override;
     bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) override;
     QStringList WrittenColumns() const override;
+
+protected:
+    QString *TextField(const QString &AColumn) override;
 
 private:
     QString GetCompleDescription() const;
@@ -116,13 +132,17 @@ public:
     double DepthFrom() const { return FDepthFrom; }
     TQDObjectList *SubLayers() const { return FSubLayers; }
     TZAV_SubLayer *SubLayer(int Index) const { return static_cast<TZAV_SubLayer *>(FSubLayers->Items(Index)); }
-    void SetDepthTo(double Value) { FDepthTo = Value; }
+    void SetDepthTo(double Value);
     void SetDepthFrom(double Value) { FDepthFrom = Value; }
 
     void ReadFromDB(TZavDataSet *ADataset) override;
-    // Writes DEPTHTO and the shared fields; DEPTHFROM is never written.
+    // Writes DEPTHTO and the shared fields where edited; DEPTHFROM is never written. A
+    // depth edited to NaN is refused: the layer would vanish from every later read.
     bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) override;
     QStringList WrittenColumns() const override;
+
+protected:
+    void RestoreColumn(const QString &AColumn, const QVariant &AValue) override;
 
 private:
     double FDepthTo = 0;

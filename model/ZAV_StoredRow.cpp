@@ -49,14 +49,81 @@ bool SameValues(const QList<QVariant> &A, const QList<QVariant> &B)
 void TZAV_StoredRow::Read(TZavDataSet &ADataset, const QStringList &AColumns)
 {
     FValues = CurrentValues(ADataset, AColumns);
+    FColumns = AColumns;
     FRead = true;
+    ClearEdits();
+}
+
+void TZAV_StoredRow::SetEdit(const QString &AColumn, const QVariant &AValue)
+{
+    const qsizetype At = FEditColumns.indexOf(AColumn);
+    if (At >= 0) {
+        FEditValues[At] = AValue;
+        return;
+    }
+    FEditColumns.append(AColumn);
+    FEditValues.append(AValue);
+}
+
+void TZAV_StoredRow::ClearEdits()
+{
+    FEditColumns.clear();
+    FEditValues.clear();
+}
+
+QVariant TZAV_StoredRow::Value(const QString &AColumn, bool *AFound) const
+{
+    const qsizetype At = FEditColumns.indexOf(AColumn);
+    if (At < 0)
+        return ReadValue(AColumn, AFound);
+    if (AFound)
+        *AFound = true;
+    return FEditValues[At];
+}
+
+QVariant TZAV_StoredRow::ReadValue(const QString &AColumn, bool *AFound) const
+{
+    const qsizetype At = FColumns.indexOf(AColumn);
+    const bool Found = At >= 0 && At < FValues.size();
+    if (AFound)
+        *AFound = Found;
+    return Found ? FValues[At] : QVariant();
+}
+
+int TZAV_StoredRow::WriteEdits(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID) const
+{
+    QStringList Assignments;
+    for (const QString &Column : FEditColumns)
+        Assignments.append(QStringLiteral("%1=:%1").arg(Column));
+    AQuery.Close();
+    AQuery.SetSQL(QStringList{QStringLiteral("UPDATE ") + ATablename,
+                              QStringLiteral("SET ") + Assignments.join(QStringLiteral(", ")),
+                              QStringLiteral("WHERE (LOCID=%1) AND (RECID=%2)").arg(ALocID).arg(ARecID)}
+                      .join(u'\n'));
+    for (qsizetype I = 0; I < FEditColumns.size(); ++I) {
+        // An empty text stays an empty text; a null QVariant binds NULL.
+        if (FEditValues[I].isNull())
+            AQuery.ParamByName(FEditColumns[I]).Clear();
+        else if (FEditValues[I].typeId() == QMetaType::QString)
+            AQuery.ParamByName(FEditColumns[I]).SetAsString(FEditValues[I].toString());
+        else
+            AQuery.ParamByName(FEditColumns[I]).SetValue(FEditValues[I]);
+    }
+    return AQuery.ExecSQL();
 }
 
 bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID,
-                               const QStringList &AColumns, const QString &AKind, const std::function<int()> &AWrite)
+                               const QStringList &AColumns, const QString &AKind)
 {
-    if (!FRead)
-        return AWrite() == 1;
+    // Nothing edited: nothing to write, and every stored value stays exactly.
+    if (!HasEdits())
+        return true;
+    if (!FRead) {
+        const bool Written = WriteEdits(AQuery, ATablename, ALocID, ARecID) == 1;
+        if (Written)
+            ClearEdits();
+        return Written;
+    }
     TZavConnection &Connection = AQuery.Connection();
     TZavTransaction Transaction(Connection);
     // Another Zavrex client cannot slip its write between this check and this write.
@@ -77,7 +144,7 @@ bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int
     if (!Unchanged)
         throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer geändert").arg(AKind), Select,
                              EDatabaseError::ekRowChanged);
-    const int Changed = AWrite();
+    const int Changed = WriteEdits(AQuery, ATablename, ALocID, ARecID);
     if (Changed < 1)
         throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer gelöscht").arg(AKind),
                              AQuery.SQL(), EDatabaseError::ekRowDeleted);
@@ -91,5 +158,6 @@ bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int
     AQuery.Close();
     Transaction.Commit();
     FValues = Written;
+    ClearEdits();
     return Changed == 1;
 }

@@ -5,35 +5,56 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 
 class TZavDataSet;
 class TZavQuery;
 
 // The stored values of the columns a record writes back, as the engine gave them when the
-// record was read. A write-back compares them with the row as it is now, so that another
-// user's change is never overwritten silently.
+// record was read, and the columns edited since, with the values to store. A write-back
+// writes the edited columns only, so every other column keeps its stored value exactly,
+// and it compares the stored values with the row as it is now, so that another user's
+// change is never overwritten silently.
 class TZAV_StoredRow
 {
 public:
-    // Takes the values of AColumns from the data set's current row.
+    // Takes the values of AColumns from the data set's current row; forgets the edits.
     void Read(TZavDataSet &ADataset, const QStringList &AColumns);
+
+    // Column AColumn (as named in the columns read) is to be written with AValue (a null
+    // QVariant for NULL).
+    void SetEdit(const QString &AColumn, const QVariant &AValue);
+    bool HasEdits() const { return !FEditColumns.isEmpty(); }
+    const QStringList &EditedColumns() const { return FEditColumns; }
+    const QList<QVariant> &EditedValues() const { return FEditValues; }
+    void ClearEdits();
+    // The value of AColumn as it stands: as edited, else as read; AFound false when it was
+    // neither edited nor read.
+    QVariant Value(const QString &AColumn, bool *AFound = nullptr) const;
+    // The value of AColumn as read, edits aside.
+    QVariant ReadValue(const QString &AColumn, bool *AFound = nullptr) const;
 
     // Writes a record back into its row (LOCID = ALocID, RECID = ARecID) of ATablename, in
     // one transaction on AQuery's connection that holds the borehole's rows of that table
     // against other clients: the row is read again (AColumns, a plain SELECT on AQuery);
     // gone, it raises EDatabaseError ekRowDeleted with "<AKind> wurde inzwischen von einem
     // anderen Benutzer gelöscht", holding other values than read, ekRowChanged with "...
-    // geändert". Else AWrite runs the record's UPDATE (yielding the rows it changed) and the
-    // values are read anew. Without values read the row is written unchecked. A LOCID/RECID
+    // geändert". Else one UPDATE writes the edited columns, "SET C1=:C1, ...", and the values
+    // are read anew. Without values read the row is written unchecked. A LOCID/RECID
     // pair stored twice (catalogues taken over from Access have no unique key) counts as
     // unchanged while one of its rows holds the values read, and is written as a whole.
-    // True when AWrite changed exactly one row.
+    // True when the UPDATE changed exactly one row, or when nothing was edited (then nothing is
+    // written). The edits are forgotten once written.
     bool WriteBack(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID, const QStringList &AColumns,
-                   const QString &AKind, const std::function<int()> &AWrite);
+                   const QString &AKind);
 
 private:
+    // The UPDATE of the edited columns; yields the rows it changed.
+    int WriteEdits(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID) const;
+
+    QStringList FColumns; // as read
     QList<QVariant> FValues;
+    QStringList FEditColumns;
+    QList<QVariant> FEditValues;
     // Kept apart from FValues: a record without columns to compare is still one read.
     bool FRead = false;
 };

@@ -16,16 +16,15 @@ void SetIfValue(TZavDataSet *ADataset, const QString &AFieldName, double &ATarge
     ATarget = F.IsNull() ? std::numeric_limits<double>::quiet_NaN() : F.AsFloat();
 }
 
-// A missing value leaves the parameter unset, which binds NULL.
-void SetIfPresent(TZavQuery *AQuery, const QString &AName, double AValue)
+// A missing depth or level is NULL.
+QVariant LevelValue(double AValue)
 {
-    if (!std::isnan(AValue))
-        AQuery->ParamByName(AName).SetAsFloat(AValue);
+    return std::isnan(AValue) ? QVariant() : QVariant(AValue);
 }
 
-QString WhereLine(int ALocID, int ARecID)
+double LevelOf(const QVariant &AValue)
 {
-    return QStringLiteral("WHERE (LOCID=%1) AND (RECID=%2)").arg(ALocID).arg(ARecID);
+    return AValue.isNull() ? std::numeric_limits<double>::quiet_NaN() : AValue.toDouble();
 }
 
 const QStringList WaterlevelColumns = {QStringLiteral("GW"),  QStringLiteral("GWF"),     QStringLiteral("GWS"),
@@ -66,29 +65,108 @@ bool TZAV_Groundwater::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &AT
 {
     if (!AQuery)
         return false;
-    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, WaterlevelColumns, QStringLiteral("Der Wasserstand"),
-                                [&] { return WriteRow(ALocID, AQuery, ATablename); });
+    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, WaterlevelColumns, QStringLiteral("Der Wasserstand"));
 }
 
-int TZAV_Groundwater::WriteRow(int ALocID, TZavQuery *AQuery, const QString &ATablename) const
+const QStringList &TZAV_Groundwater::WrittenColumns()
 {
-    AQuery->Close();
-    AQuery->SetSQL(QStringList{QStringLiteral("UPDATE ") + ATablename,
-                               QStringLiteral("SET GW=:GW, GWF=:GWF, GWS=:GWS, GWV=:GWV,"),
-                               QStringLiteral("GWR=:GWR, GWDATUM=:GWDATUM, GWZEIT=:GWZEIT"),
-                               WhereLine(ALocID, FRecID)}
-                       .join(u'\n'));
-    SetIfPresent(AQuery, QStringLiteral("GW"), FDepth);
-    SetIfPresent(AQuery, QStringLiteral("GWF"), FGWF);
-    SetIfPresent(AQuery, QStringLiteral("GWS"), FGWS);
-    SetIfPresent(AQuery, QStringLiteral("GWV"), FGWV);
-    SetIfPresent(AQuery, QStringLiteral("GWR"), FGWR);
-    if (FDateMeasured > 0)
-        AQuery->ParamByName(QStringLiteral("GWDATUM")).SetAsDateTime(FDateMeasured);
-    // Only a negative time difference is missing: a stored 0 must come back as 0.
-    if (FDeltaTime >= 0)
-        AQuery->ParamByName(QStringLiteral("GWZEIT")).SetAsInteger(FDeltaTime);
-    return AQuery->ExecSQL();
+    return WaterlevelColumns;
+}
+
+void TZAV_Groundwater::SetDateMeasured(double Value)
+{
+    FDateMeasured = Value;
+    FStoredRow.SetEdit(QStringLiteral("GWDATUM"), Value == 0 || std::isnan(Value) ? QVariant() : QVariant(Value));
+}
+
+void TZAV_Groundwater::SetDepth(double Value)
+{
+    FDepth = Value;
+    FStoredRow.SetEdit(QStringLiteral("GW"), LevelValue(Value));
+}
+
+void TZAV_Groundwater::SetGWS(double Value)
+{
+    FGWS = Value;
+    FStoredRow.SetEdit(QStringLiteral("GWS"), LevelValue(Value));
+}
+
+void TZAV_Groundwater::SetGWV(double Value)
+{
+    FGWV = Value;
+    FStoredRow.SetEdit(QStringLiteral("GWV"), LevelValue(Value));
+}
+
+void TZAV_Groundwater::SetGWF(double Value)
+{
+    FGWF = Value;
+    FStoredRow.SetEdit(QStringLiteral("GWF"), LevelValue(Value));
+}
+
+void TZAV_Groundwater::SetGWR(double Value)
+{
+    FGWR = Value;
+    FStoredRow.SetEdit(QStringLiteral("GWR"), LevelValue(Value));
+}
+
+void TZAV_Groundwater::SetDeltaTime(int Value)
+{
+    FDeltaTime = Value;
+    FStoredRow.SetEdit(QStringLiteral("GWZEIT"), Value == -1 ? QVariant() : QVariant(Value));
+}
+
+void TZAV_Groundwater::SetColumnValue(const QString &AColumn, const QVariant &AValue)
+{
+    if (AColumn == u"GW")
+        FDepth = LevelOf(AValue);
+    else if (AColumn == u"GWF")
+        FGWF = LevelOf(AValue);
+    else if (AColumn == u"GWS")
+        FGWS = LevelOf(AValue);
+    else if (AColumn == u"GWV")
+        FGWV = LevelOf(AValue);
+    else if (AColumn == u"GWR")
+        FGWR = LevelOf(AValue);
+    else if (AColumn == u"GWDATUM")
+        FDateMeasured = AValue.isNull() ? 0 : AValue.toDouble();
+    else if (AColumn == u"GWZEIT")
+        FDeltaTime = AValue.isNull() ? -1 : AValue.toInt();
+    FStoredRow.SetEdit(AColumn, AValue);
+}
+
+void TZAV_Groundwater::DiscardEdits()
+{
+    const QStringList Columns = FStoredRow.EditedColumns();
+    for (const QString &Column : Columns) {
+        bool Read = false;
+        const QVariant Stored = FStoredRow.ReadValue(Column, &Read);
+        if (Read)
+            SetColumnValue(Column, Stored);
+    }
+    FStoredRow.ClearEdits();
+}
+
+QVariant TZAV_Groundwater::ColumnValue(const QString &AColumn) const
+{
+    bool Found = false;
+    const QVariant Value = FStoredRow.Value(AColumn, &Found);
+    if (Found)
+        return Value;
+    if (AColumn == u"GW")
+        return LevelValue(FDepth);
+    if (AColumn == u"GWF")
+        return LevelValue(FGWF);
+    if (AColumn == u"GWS")
+        return LevelValue(FGWS);
+    if (AColumn == u"GWV")
+        return LevelValue(FGWV);
+    if (AColumn == u"GWR")
+        return LevelValue(FGWR);
+    if (AColumn == u"GWDATUM")
+        return FDateMeasured == 0 || std::isnan(FDateMeasured) ? QVariant() : QVariant(FDateMeasured);
+    if (AColumn == u"GWZEIT")
+        return FDeltaTime == -1 ? QVariant() : QVariant(FDeltaTime);
+    return QVariant();
 }
 
 // ---------------------------------------------------------------------------
@@ -117,20 +195,66 @@ bool TZAV_Sample::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablen
 {
     if (!AQuery)
         return false;
-    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, SampleColumns, QStringLiteral("Die Probe"),
-                                [&] { return WriteRow(ALocID, AQuery, ATablename); });
+    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, SampleColumns, QStringLiteral("Die Probe"));
 }
 
-int TZAV_Sample::WriteRow(int ALocID, TZavQuery *AQuery, const QString &ATablename) const
+const QStringList &TZAV_Sample::WrittenColumns()
 {
-    AQuery->Close();
-    AQuery->SetSQL(QStringList{QStringLiteral("UPDATE ") + ATablename,
-                               QStringLiteral("SET INVZBEG=:INVZBEG, INVZEND=:INVZEND, INVNAME=:INVNAME"),
-                               WhereLine(ALocID, FRecID)}
-                       .join(u'\n'));
-    SetIfPresent(AQuery, QStringLiteral("INVZBEG"), FTopDepth);
-    SetIfPresent(AQuery, QStringLiteral("INVZEND"), FBottomDepth);
-    if (!FName.isEmpty())
-        AQuery->ParamByName(QStringLiteral("INVNAME")).SetAsString(FName);
-    return AQuery->ExecSQL();
+    return SampleColumns;
+}
+
+void TZAV_Sample::SetName(const QString &Value)
+{
+    FName = Value;
+    FStoredRow.SetEdit(QStringLiteral("INVNAME"), Value.isEmpty() ? QVariant() : QVariant(Value));
+}
+
+void TZAV_Sample::SetBottomDepth(double Value)
+{
+    FBottomDepth = Value;
+    FStoredRow.SetEdit(QStringLiteral("INVZEND"), LevelValue(Value));
+}
+
+void TZAV_Sample::SetTopDepth(double Value)
+{
+    FTopDepth = Value;
+    FStoredRow.SetEdit(QStringLiteral("INVZBEG"), LevelValue(Value));
+}
+
+void TZAV_Sample::SetColumnValue(const QString &AColumn, const QVariant &AValue)
+{
+    if (AColumn == u"INVZBEG")
+        FTopDepth = LevelOf(AValue);
+    else if (AColumn == u"INVZEND")
+        FBottomDepth = LevelOf(AValue);
+    else if (AColumn == u"INVNAME")
+        FName = AValue.isNull() ? QString() : AValue.toString();
+    FStoredRow.SetEdit(AColumn, AValue);
+}
+
+void TZAV_Sample::DiscardEdits()
+{
+    const QStringList Columns = FStoredRow.EditedColumns();
+    for (const QString &Column : Columns) {
+        bool Read = false;
+        const QVariant Stored = FStoredRow.ReadValue(Column, &Read);
+        if (Read)
+            SetColumnValue(Column, Stored);
+    }
+    FStoredRow.ClearEdits();
+}
+
+QVariant TZAV_Sample::ColumnValue(const QString &AColumn) const
+{
+    bool Found = false;
+    const QVariant Value = FStoredRow.Value(AColumn, &Found);
+    if (Found)
+        return Value;
+    if (AColumn == u"INVZBEG")
+        return LevelValue(FTopDepth);
+    if (AColumn == u"INVZEND")
+        return LevelValue(FBottomDepth);
+    if (AColumn == u"INVNAME")
+        return FName.isEmpty() ? QVariant() : QVariant(FName);
+    return QVariant();
 }

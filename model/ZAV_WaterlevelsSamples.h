@@ -9,7 +9,11 @@ class TZavDataSet;
 class TZavQuery;
 
 // Missing values: depths and levels NaN, a date 0, a time difference -1 and a sample name
-// empty. They read from NULL into these forms and are written back as NULL.
+// empty. They read from NULL into these forms, and a setter given one of them stores NULL.
+// A setter marks its column edited: a write-back writes the edited columns only, so every
+// other column keeps its stored value exactly. SetColumnValue gives a column the exact value
+// to store (a null QVariant for NULL), also one that looks like a missing form, such as a
+// time difference of -1 that the user typed.
 
 // One water-level observation of a borehole. Depths in metres below the start point.
 class TZAV_Groundwater : public TObject
@@ -29,26 +33,34 @@ public:
     int DeltaTime() const { return FDeltaTime; }
     int RecID() const { return FRecID; }
 
-    void SetDateMeasured(double Value) { FDateMeasured = Value; }
-    void SetDepth(double Value) { FDepth = Value; }
-    void SetGWS(double Value) { FGWS = Value; }
-    void SetGWV(double Value) { FGWV = Value; }
-    void SetGWF(double Value) { FGWF = Value; }
-    void SetGWR(double Value) { FGWR = Value; }
-    void SetDeltaTime(int Value) { FDeltaTime = Value; }
+    // A date of 0 (or NaN) stores NULL; a date before 1900 is negative and a date.
+    void SetDateMeasured(double Value);
+    void SetDepth(double Value);
+    void SetGWS(double Value);
+    void SetGWV(double Value);
+    void SetGWF(double Value);
+    void SetGWR(double Value);
+    // -1 stores NULL.
+    void SetDeltaTime(int Value);
     void SetRecID(int Value) { FRecID = Value; }
 
+    // The columns a write-back may write: GW, GWF, GWS, GWV, GWR, GWDATUM, GWZEIT.
+    static const QStringList &WrittenColumns();
+    void SetColumnValue(const QString &AColumn, const QVariant &AValue);
+    // The value of a written column as it stands: edited, else as read, else of the field.
+    QVariant ColumnValue(const QString &AColumn) const;
+    bool Edited() const { return FStoredRow.HasEdits(); }
+    // Puts the stored values back into the edited fields and forgets the edits.
+    void DiscardEdits();
+
     virtual void ReadFromDB(TZavDataSet *ADataset);
-    // Writes the row LOCID = ALocID, RECID = RecID; true when exactly one row changed.
-    // A time difference is stored whenever it is not negative, so a 0 survives. A row
+    // Writes the edited columns into the row LOCID = ALocID, RECID = RecID; true when
+    // exactly one row changed, or when nothing was edited (nothing is written then). A row
     // another user changed or deleted since it was read is left alone: EDatabaseError
     // ekRowChanged or ekRowDeleted.
     virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename);
 
 private:
-    // The UPDATE itself; yields the rows it changed.
-    int WriteRow(int ALocID, TZavQuery *AQuery, const QString &ATablename) const;
-
     TZAV_StoredRow FStoredRow; // the written columns as read
     double FDateMeasured = 0;
     double FDepth = 0;
@@ -73,18 +85,25 @@ public:
     const QString &Name() const { return FName; }
     int RecID() const { return FRecID; }
 
-    void SetName(const QString &Value) { FName = Value; }
-    void SetBottomDepth(double Value) { FBottomDepth = Value; }
-    void SetTopDepth(double Value) { FTopDepth = Value; }
+    // An empty name stores NULL.
+    void SetName(const QString &Value);
+    void SetBottomDepth(double Value);
+    void SetTopDepth(double Value);
     void SetRecID(int Value) { FRecID = Value; }
+
+    // The columns a write-back may write: INVZBEG, INVZEND, INVNAME.
+    static const QStringList &WrittenColumns();
+    void SetColumnValue(const QString &AColumn, const QVariant &AValue);
+    QVariant ColumnValue(const QString &AColumn) const;
+    bool Edited() const { return FStoredRow.HasEdits(); }
+    // Puts the stored values back into the edited fields and forgets the edits.
+    void DiscardEdits();
 
     virtual void ReadFromDB(TZavDataSet *ADataset);
     // As TZAV_Groundwater::UpdateDB.
     virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename);
 
 private:
-    int WriteRow(int ALocID, TZavQuery *AQuery, const QString &ATablename) const;
-
     TZAV_StoredRow FStoredRow;
     QString FName;
     double FBottomDepth = 0;

@@ -3,7 +3,6 @@
 #include "DMBorehole.h"
 #include "MainForm.h"
 #include "StartPage.h"
-#include "TypedValues.h"
 #include "ZAVDictionaries.h"
 #include "ZAV_Checks.h"
 #include "ZAV_Profil.h"
@@ -168,25 +167,27 @@ TDetailsPage::TDetailsPage(TZAV3MainForm &AForm)
     for (QFormLayout *FormLayout : Body->findChildren<QFormLayout *>())
         FormLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
-    // Each text field takes at most what its column holds.
-    edtName->setMaxLength(254);
-    FEditFields = {{edtName, "ANAME", QStringLiteral("Name"), QString()},
-                   {edtXCoord, "XCOORD", QStringLiteral("X-Koordinate"), QString()},
-                   {edtYCoord, "YCOORD", QStringLiteral("Y-Koordinate"), QString()},
-                   {edtZCoordB, "ZCOORDB", QStringLiteral("Höhe Bohransatzpunkt [m]"), QString()},
-                   {edtFinalDepth, "ZCOORDE", QStringLiteral("Endteufe [m] u. Ansatzpunkt"), QString()},
-                   {edtEPSG, "EPSG", QStringLiteral("EPSG"), QString()}};
-    FCodeFields = {{cmbState, "BLAND", "S3BLAND", QStringLiteral("Bundesland")},
-                   {cmbCoordSys, "KSYS", "S3KSYS", QStringLiteral("Koordinatensystem")},
-                   {cmbCoordFind, "KFIND", "S3KFIND", QStringLiteral("Bestimmungsart der Koordinaten")},
-                   {cmbHSys, "HSYS", "S3HSYS", QStringLiteral("Höhensystem")},
-                   {cmbHFind, "HFIND", "S3HFIND", QStringLiteral("Bestimmungsart der Höhe")},
-                   {cmbTK25, "TK25", "S3TK25", QStringLiteral("TK 25")},
-                   {cmbArfach, "ARFACH", "S3FACH", QStringLiteral("Fachbereich")},
-                   {cmbType, "BART", "S3BART", QStringLiteral("Art der Bohrung")},
-                   {cmbTech, "BVER", "S3ASBBV", QStringLiteral("techn. Verfahren")},
-                   {cmbPurpose, "BZW", "S3BZW", QStringLiteral("Zweck der Bohrung")},
-                   {cmbConfLevel, "VERTR", "S3VERT", QStringLiteral("Vertraulichkeit")}};
+    using K = TZavFieldKind;
+    FEditFields = {{edtName, "ANAME", QStringLiteral("Name"), K::Text, QString()},
+                   {edtXCoord, "XCOORD", QStringLiteral("X-Koordinate"), K::Number, QString()},
+                   {edtYCoord, "YCOORD", QStringLiteral("Y-Koordinate"), K::Number, QString()},
+                   {edtZCoordB, "ZCOORDB", QStringLiteral("Höhe Bohransatzpunkt [m]"), K::Number, QString()},
+                   {edtFinalDepth, "ZCOORDE", QStringLiteral("Endteufe [m] u. Ansatzpunkt"), K::Number, QString()},
+                   {edtEPSG, "EPSG", QStringLiteral("EPSG"), K::Integer, QString()}};
+    FCodeFields = {{cmbState, "BLAND", "S3BLAND", QStringLiteral("Bundesland"), -1},
+                   {cmbCoordSys, "KSYS", "S3KSYS", QStringLiteral("Koordinatensystem"), -1},
+                   {cmbCoordFind, "KFIND", "S3KFIND", QStringLiteral("Bestimmungsart der Koordinaten"), -1},
+                   {cmbHSys, "HSYS", "S3HSYS", QStringLiteral("Höhensystem"), -1},
+                   {cmbHFind, "HFIND", "S3HFIND", QStringLiteral("Bestimmungsart der Höhe"), -1},
+                   {cmbTK25, "TK25", "S3TK25", QStringLiteral("TK 25"), -1},
+                   {cmbArfach, "ARFACH", "S3FACH", QStringLiteral("Fachbereich"), -1},
+                   {cmbType, "BART", "S3BART", QStringLiteral("Art der Bohrung"), -1},
+                   {cmbTech, "BVER", "S3ASBBV", QStringLiteral("techn. Verfahren"), -1},
+                   {cmbPurpose, "BZW", "S3BZW", QStringLiteral("Zweck der Bohrung"), -1},
+                   {cmbConfLevel, "VERTR", "S3VERT", QStringLiteral("Vertraulichkeit"), -1}};
+    // Scrolling the page over a list changes nothing.
+    for (const TCodeField &F : std::as_const(FCodeFields))
+        WheelOnlyWithFocus(F.Combo);
     connect(BtnEnterTKNo, &QPushButton::clicked, this,
             [this] { Form().Guarded([&] { BtnEnterTKNoClick(BtnEnterTKNo); }); });
     connect(BtnTK25FromCoords, &QPushButton::clicked, this,
@@ -216,6 +217,10 @@ int IndexOfZAVAtom(const QString &Abbreviation, const QString &Dictname, const Q
 void TDetailsPage::PageEnter()
 {
     TZavQuery &Master = DMBorehole->QyStamm;
+    // The name takes what its column holds in the catalogue open.
+    if (DMBorehole->ConnBorehole.Connected())
+        LimitToColumn(edtName, FEditFields.first().Caption,
+                      DMBorehole->ConnBorehole.ColumnInfo(DMBorehole->S3Tablename(), QStringLiteral("ANAME")).MaxLength);
     LblLocID->setText(QStringLiteral("ID: ") + Master.FieldByName(QStringLiteral("LOCID")).AsString());
     // Null reads as empty text, numbers in the general format of the user's locale.
     for (TEditField &F : FEditFields) {
@@ -223,22 +228,27 @@ void TDetailsPage::PageEnter()
         F.Edit->setText(F.ShownText);
     }
     // A code its list cannot show selects nothing, and then stays as stored.
-    for (const TCodeField &F : std::as_const(FCodeFields)) {
+    for (TCodeField &F : FCodeFields) {
         const QString Code = Master.FieldByName(QString::fromLatin1(F.Column)).AsString();
-        F.Combo->setCurrentIndex(IndexOfZAVAtom(Code, QString::fromLatin1(F.Dictname), F.Combo));
+        F.ShownIndex = IndexOfZAVAtom(Code, QString::fromLatin1(F.Dictname), F.Combo);
+        F.Combo->setCurrentIndex(F.ShownIndex);
     }
     UpdateDetailsHints();
 }
 
 TZAV_MasterValues TDetailsPage::MasterValues() const
 {
+    // What cannot be read is for the save to refuse; nothing to check here.
+    const auto Number = [](const QLineEdit *AEdit) {
+        const TZavTyped Typed = ReadTypedNumber(AEdit->text());
+        return Typed.IsValue() ? Typed.Value.toDouble() : std::nan("");
+    };
     TZAV_MasterValues Values;
-    Values.X = NumberOfText(edtXCoord->text());
-    Values.Y = NumberOfText(edtYCoord->text());
-    Values.FinalDepth = NumberOfText(edtFinalDepth->text());
-    // A code that is no whole number is for the save to refuse; nothing to check here.
-    // Read as the save reads it: digit grouping is no part of a code.
-    Values.EPSG = CodeOfText(edtEPSG->text());
+    Values.X = Number(edtXCoord);
+    Values.Y = Number(edtYCoord);
+    Values.FinalDepth = Number(edtFinalDepth);
+    const TZavTyped EPSG = ReadTypedInteger(edtEPSG->text());
+    Values.EPSG = EPSG.IsValue() ? EPSG.Value.toInt() : 0;
     return Values;
 }
 
@@ -247,39 +257,56 @@ void TDetailsPage::UpdateDetailsHints()
     lblDetailsHints->SetHints(ZAV_CheckMasterData(MasterValues()));
 }
 
+QString TDetailsPage::CaptionOfColumn(const QString &AColumn, QWidget **AField) const
+{
+    for (const TEditField &F : FEditFields) {
+        if (AColumn.compare(QLatin1StringView(F.Column), Qt::CaseInsensitive) == 0) {
+            *AField = F.Edit;
+            return F.Caption;
+        }
+    }
+    for (const TCodeField &F : FCodeFields) {
+        if (AColumn.compare(QLatin1StringView(F.Column), Qt::CaseInsensitive) == 0) {
+            *AField = F.Combo;
+            return F.Caption;
+        }
+    }
+    *AField = nullptr;
+    return QString();
+}
+
 void TDetailsPage::ControlsToMaster()
 {
     TZavQuery &Master = DMBorehole->QyStamm;
-    QString Caption;
-    QString Value;
-    try {
-        Master.Edit();
-        // Empty text is NULL; any other text goes as typed, converted by the row with the
-        // rules of the user's locale.
-        auto GetEdtValue = [](const QString &AText) { return AText.isEmpty() ? QVariant() : QVariant(AText); };
+    // What was typed is read first: nothing is written while one value cannot be read.
+    QList<std::pair<QString, QVariant>> Values;
+    for (const TEditField &F : std::as_const(FEditFields)) {
         // A field the user did not edit keeps its stored value exactly: a number shown
         // with 15 digits would otherwise come back rounded.
-        auto SetFromEdit = [&](const TEditField &F) {
-            Caption = F.Caption;
-            Value = F.Edit->text();
-            if (Value != F.ShownText)
-                Master.SetFieldValue(QString::fromLatin1(F.Column), GetEdtValue(Value));
-        };
-        SetFromEdit(FEditFields.first());
-        for (const TCodeField &F : std::as_const(FCodeFields)) {
-            // No selection: the list cannot show the stored code, which stays as it is. The
-            // user cannot unselect a list, so a selection is either the stored code or a choice.
-            const int Index = F.Combo->currentIndex();
-            if (Index < 0)
-                continue;
-            const auto *Atom = static_cast<const TZAVAtom *>(F.Combo->itemData(Index).value<void *>());
-            Caption = F.Caption;
-            Value = Atom->Abbr();
-            Master.SetFieldValue(QString::fromLatin1(F.Column), Value);
+        if (F.Edit->text() == F.ShownText)
+            continue;
+        const TZavTyped Typed = ReadField(F.Kind, F.Edit->text());
+        if (Typed.IsRefused()) {
+            if (AskRefusedValue(this, F.Caption, F.Edit->text(), Typed.Reason, F.Edit))
+                PageEnter(); // discarded: the stored values are back
+            return;
         }
-        for (qsizetype I = 1; I < FEditFields.size(); ++I)
-            SetFromEdit(FEditFields[I]);
-        Caption.clear();
+        Values.append({QString::fromLatin1(F.Column), Typed.Stored()});
+    }
+    for (const TCodeField &F : std::as_const(FCodeFields)) {
+        // A list the user did not change keeps its stored code, also one it cannot show.
+        const int Index = F.Combo->currentIndex();
+        if (Index < 0 || Index == F.ShownIndex)
+            continue;
+        const auto *Atom = static_cast<const TZAVAtom *>(F.Combo->itemData(Index).value<void *>());
+        Values.append({QString::fromLatin1(F.Column), Atom->Abbr()});
+    }
+    if (Values.isEmpty())
+        return;
+    try {
+        Master.Edit();
+        for (const auto &[Column, Value] : std::as_const(Values))
+            Master.SetFieldValue(Column, Value);
         Master.Post();
     } catch (const EDatabaseError &E) {
         // Nothing half-written may wait in the row for the next move of the cursor.
@@ -292,23 +319,20 @@ void TDetailsPage::ControlsToMaster()
                                      QStringLiteral("Die Bohrung wurde inzwischen von einem anderen Benutzer geändert"),
                                      [&] { Form().ReloadBorehole(LocID); });
         }
-        if (E.Kind() != EDatabaseError::ekOther)
-            throw; // busy, lost connection, write failure: their own words
-        if (Caption.isEmpty()) {
-            // Refused when posted: the engine names the column.
-            for (const TEditField &F : std::as_const(FEditFields)) {
-                if (E.Message().contains(QString::fromLatin1(F.Column))) {
-                    Caption = F.Caption;
-                    Value = F.Edit->text();
-                }
-            }
-        }
+        QWidget *Field = nullptr;
+        const QString Caption = E.Kind() == EDatabaseError::ekValueRefused ? CaptionOfColumn(E.Column(), &Field) : QString();
         if (Caption.isEmpty())
-            throw;
-        throw EDatabaseError(QStringLiteral("Der Wert „%1“ im Feld „%2“ kann nicht gespeichert werden: %3")
-                                 .arg(Value, Caption, E.Message()),
-                             E.Statement());
+            throw; // busy, lost connection, write failure: their own words
+        const auto *Edit = qobject_cast<QLineEdit *>(Field);
+        const QString Typed = Edit ? Edit->text() : E.Value().toString();
+        if (AskRefusedValue(this, Caption, Typed, E.Reason(), Field))
+            PageEnter();
+        return;
     }
+    for (TEditField &F : FEditFields)
+        F.ShownText = F.Edit->text();
+    for (TCodeField &F : FCodeFields)
+        F.ShownIndex = F.Combo->currentIndex();
 }
 
 void TDetailsPage::PageLeave()

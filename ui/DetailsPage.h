@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TypedFields.h"
 #include "ZavPage.h"
 
 class QComboBox;
@@ -20,9 +21,11 @@ public:
     void PageEnter() override;
     void PageLeave() override;
 
-    // Writes the fields into the current master row and posts it, all or nothing: a value
-    // the row refuses raises an error naming the field's caption and the value, and
-    // leaves the row as it was.
+    // Writes the edited fields (text changed, another entry chosen) into the current master
+    // row and posts it, all or nothing; a page without edits writes nothing. A value that
+    // cannot be read or stored names the field's caption and the value and leaves the row
+    // as it was: the fields keep what was typed, unless the user chose to discard the
+    // changes (then the stored values are shown again).
     void ControlsToMaster();
     void BtnEnterTKNoClick(QObject *Sender);
     // "Aus Koordinaten": computes the TK 25 sheet from X, Y and the EPSG code and selects
@@ -63,6 +66,7 @@ private:
         const char *Column;
         const char *Dictname;
         QString Caption;
+        int ShownIndex; // as filled when the page was entered
     };
     // An edit field and the column it edits.
     struct TEditField
@@ -70,8 +74,11 @@ private:
         QLineEdit *Edit;
         const char *Column;
         QString Caption;
+        TZavFieldKind Kind;
         QString ShownText; // as filled when the page was entered
     };
+    // The field or list of a column of the master table, by caption; empty when none.
+    QString CaptionOfColumn(const QString &AColumn, QWidget **AField) const;
 
     QList<TCodeField> FCodeFields;
     QList<TEditField> FEditFields;

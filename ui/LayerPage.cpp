@@ -2,8 +2,7 @@
 
 #include "DMBorehole.h"
 #include "MainForm.h"
-#include "NumberFormat.h"
-#include "TypedValues.h"
+#include "TypedFields.h"
 #include "ZAVParser.h"
 #include "ZAV_Checks.h"
 #include "ZAV_LayerFields.h"
@@ -66,26 +65,6 @@ const TZAV_LayerField &FieldOf(const char *AColumn)
     const TZAV_LayerField *Field = ZAV_LayerFieldByColumn(QString::fromLatin1(AColumn));
     Q_ASSERT(Field);
     return *Field;
-}
-
-// Column sizes of the layer table, so typing cannot exceed them.
-struct TColumnSize
-{
-    const char *Column;
-    int Size;
-};
-constexpr TColumnSize ColumnSizes[] = {{"SART", 128},   {"PETRO", 254},   {"FARBE", 254},  {"GENESE", 254},
-                                       {"STRAT", 254},  {"ZUSATZ", 254},  {"ERGBEM", 254}, {"BESCHBV", 128},
-                                       {"BESCHBG", 128}, {"GRUPPE", 128}, {"KALKGEH", 128}, {"INTGRUPPE", 12},
-                                       {"INTKLASSE", 24}};
-
-int ColumnSize(const char *AColumn)
-{
-    for (const TColumnSize &C : ColumnSizes) {
-        if (qstrcmp(C.Column, AColumn) == 0)
-            return C.Size;
-    }
-    return 32767;
 }
 
 QLineEdit *NewField(QWidget *AParent, const QString &AName)
@@ -211,7 +190,6 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
     }
     edtGruppe->setToolTip(QStringLiteral("nach DIN 18196"));
     for (const TField &F : std::as_const(FFields)) {
-        F.Edit->setMaxLength(ColumnSize(F.Field->Column));
         if (!F.Field->Translate)
             continue;
         // Every change, typed or filled in, shows the field's clear text at once.
@@ -266,6 +244,14 @@ void TLayerPage::PageLeave()
 
 void TLayerPage::PageEnter()
 {
+    // Each field takes what its column holds in the catalogue open.
+    if (DMBorehole->ConnBorehole.Connected()) {
+        for (const TField &F : std::as_const(FFields)) {
+            const QString Column = QString::fromLatin1(F.Field->Column);
+            LimitToColumn(F.Edit, F.Caption->text(),
+                          DMBorehole->ConnBorehole.ColumnInfo(DMBorehole->S3SchichtTablename(), Column).MaxLength);
+        }
+    }
     FActiveLayer = nullptr;
     ActiveLayerToControls();
     UpdateLayersView();
@@ -343,29 +329,40 @@ void TLayerPage::ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AList
     }
 }
 
-void TLayerPage::RaiseRefusedWrite(const EDatabaseError &AError) const
+void TLayerPage::ResolveRefusedWrite(const EDatabaseError &AError)
 {
-    if (AError.Kind() != EDatabaseError::ekOther)
+    if (AError.Kind() != EDatabaseError::ekValueRefused)
         throw AError;
-    // The engine names the column it refused.
-    for (const TField &F : FFields) {
-        const QString Column = QString::fromLatin1(F.Field->Column);
-        if (AError.Message().contains(QStringLiteral("(%1 ").arg(Column))
-            || AError.Message().contains(QStringLiteral(" %1 ").arg(Column))) {
-            throw EDatabaseError(QStringLiteral("Der Wert „%1“ im Feld „%2“ kann nicht gespeichert werden: %3")
-                                     .arg(F.Edit->text(), F.Caption->text(), AError.Message()),
-                                 AError.Statement());
+    QLineEdit *Edit = nullptr;
+    QString Caption;
+    if (AError.Column().compare(u"DEPTHTO", Qt::CaseInsensitive) == 0) {
+        Edit = edtLayerDepth;
+        Caption = FDepthCaption->text();
+    }
+    for (const TField &F : std::as_const(FFields)) {
+        if (AError.Column().compare(QLatin1StringView(F.Field->Column), Qt::CaseInsensitive) == 0) {
+            Edit = F.Edit;
+            Caption = F.Caption->text();
         }
     }
-    throw AError;
+    if (!Edit)
+        throw AError;
+    // Not written: the layer stays active with what was typed, unless the user wants the
+    // stored values back.
+    if (AskRefusedValue(this, Caption, Edit->text(), AError.Reason(), Edit)) {
+        FActiveLayer->DiscardEdits();
+        ZAV_Layer2LI(FActiveLayer, Form().FindDataObject(lvLayers, FActiveLayer), false);
+        ActiveLayerToControls();
+        UpdateLayerHints();
+    }
 }
 
 void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
 {
-    if (ALayer != FActiveLayer && FActiveLayer) {
-        ControlsToActiveLayer();
+    if (ALayer != FActiveLayer && FActiveLayer && ControlsToActiveLayer()) {
         ZAV_Layer2LI(FActiveLayer, Form().FindDataObject(lvLayers, FActiveLayer), false);
         const TZAV_Profil *Borehole = Form().ActiveBorehole();
+        bool Written = true;
         if (Borehole) {
             try {
                 FActiveLayer->UpdateDB(Borehole->LocID(), &DMBorehole->QyLayers, DMBorehole->S3SchichtTablename());
@@ -374,12 +371,17 @@ void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
                     const int RecID = FActiveLayer->RecID();
                     Form().ResolveStaleWrite(E, Borehole->LocID(), E.Message(), [this, RecID] { ReloadLayers(RecID); });
                 }
-                // Not written: the layer stays active with what was typed.
-                RaiseRefusedWrite(E);
+                ResolveRefusedWrite(E); // returns only when the user discarded the changes
+                Written = false;
             }
         }
-        // The hints follow every write-back.
-        UpdateLayerHints();
+        if (Written) {
+            FDepthShown = edtLayerDepth->text();
+            for (qsizetype I = 0; I < FFields.size(); ++I)
+                FShownTexts[I] = FFields[I].Edit->text();
+            // The hints follow every write-back.
+            UpdateLayerHints();
+        }
     }
     FActiveLayer = ALayer;
 }
@@ -413,6 +415,8 @@ void TLayerPage::ActiveLayerToControls()
         W->setEnabled(Active);
     for (const TField &F : std::as_const(FFields))
         F.Label->SetClearText(QString());
+    FShownTexts = QStringList(FFields.size());
+    FDepthShown.clear();
     if (!Active) {
         edtLayerDepth->clear();
         for (const TField &F : std::as_const(FFields))
@@ -425,11 +429,16 @@ void TLayerPage::ActiveLayerToControls()
     edtSART->setVisible(!Layer);
     lblSartClear->setVisible(!Layer);
     FSArtCaption->setVisible(!Layer);
-    if (Layer)
-        edtLayerDepth->setText(GeneralNumber(Layer->DepthTo()));
-    else {
+    if (Layer) {
+        FDepthShown = GeneralNumber(Layer->DepthTo());
+        edtLayerDepth->setText(FDepthShown);
         const QSignalBlocker Quiet(edtSART);
-        edtSART->setText(static_cast<TZAV_SubLayer *>(FActiveLayer)->SArt());
+        edtSART->clear(); // a sublayer's kind, shown before, is none of the layer's
+    } else {
+        const QSignalBlocker Quiet(edtSART);
+        FShownTexts[0] = static_cast<TZAV_SubLayer *>(FActiveLayer)->SArt();
+        edtSART->setText(FShownTexts[0]);
+        edtLayerDepth->clear();
     }
     const TAbstractZAV_Layer &L = *FActiveLayer;
     const QString Values[] = {L.Petro(),   L.Farbe(),   L.Genese(), L.Strat(),   L.Zusatz(),    L.ErgBem(),
@@ -442,6 +451,7 @@ void TLayerPage::ActiveLayerToControls()
             const QSignalBlocker Quiet(F.Edit);
             F.Edit->setText(Values[I]);
         }
+        FShownTexts[I + 1] = Values[I];
         if (F.Field->Translate)
             F.Label->SetClearText(F.Field->ClearText(Values[I]));
     }
@@ -453,32 +463,41 @@ bool TLayerPage::ControlsToActiveLayer()
 {
     if (!FActiveLayer)
         return false;
-    bool Result = true;
-    if (auto *Layer = dynamic_cast<TZAV_Layer *>(FActiveLayer)) {
-        bool Ok = false;
-        // "12.500" is no depth of 12500 m under a German locale: no digit grouping.
-        const double Depth = TypedNumber(edtLayerDepth->text(), Ok);
-        if (Ok)
-            Layer->SetDepthTo(Depth);
-        else
-            Result = false; // empty or no number: the old depth stays
-    } else {
-        static_cast<TZAV_SubLayer *>(FActiveLayer)->SetSArt(edtSART->text());
+    auto *Layer = dynamic_cast<TZAV_Layer *>(FActiveLayer);
+    // The depth is read first: nothing is taken while it cannot be read.
+    const bool DepthEdited = Layer && edtLayerDepth->text() != FDepthShown;
+    TZavTyped Depth;
+    if (DepthEdited) {
+        Depth = ReadTypedNumber(edtLayerDepth->text());
+        if (!Depth.IsValue()) {
+            // A layer without depth would vanish from every later read, with its sublayers.
+            const QString Reason = Depth.IsEmpty() ? QStringLiteral("eine Schicht braucht die Tiefe ihrer Unterkante")
+                                                   : Depth.Reason;
+            if (AskRefusedValue(this, FDepthCaption->text(), edtLayerDepth->text(), Reason, edtLayerDepth))
+                ActiveLayerToControls(); // discarded: the stored values are back
+            return false;
+        }
     }
-    TAbstractZAV_Layer &L = *FActiveLayer;
-    L.SetPetro(edtLayerPetro->text());
-    L.SetFarbe(edtLayerColor->text());
-    L.SetGenese(edtLayerGenese->text());
-    L.SetStrat(edtLayerStrati->text());
-    L.SetZusatz(edtZusatz->text());
-    L.SetErgBem(edtErgbem->text());
-    L.SetBeschBg(edtBeschBG->text());
-    L.SetBeschBv(edtBeschBV->text());
-    L.SetGruppe(edtGruppe->text());
-    L.SetKalkGeh(edtKalkgeh->text());
-    L.SetIntGruppe(edtIntGruppe->text());
-    L.SetIntKlasse(edtIntKlasse->text());
-    return Result;
+    bool Edited = false;
+    if (DepthEdited) {
+        Layer->SetDepthTo(Depth.Value.toDouble());
+        Edited = true;
+    }
+    // Only what the user changed: a NULL text nobody typed into stays NULL.
+    for (qsizetype I = 0; I < FFields.size(); ++I) {
+        const TField &F = FFields[I];
+        if (F.Edit->text() == FShownTexts.value(I))
+            continue;
+        if (F.Field->SubLayerOnly) {
+            if (Layer)
+                continue;
+            static_cast<TZAV_SubLayer *>(FActiveLayer)->SetSArt(F.Edit->text());
+        } else {
+            FActiveLayer->SetColumnText(QString::fromLatin1(F.Field->Column), F.Edit->text());
+        }
+        Edited = true;
+    }
+    return Edited;
 }
 
 void TLayerPage::SelectLayerLVByRecID(int ARecID)

@@ -56,12 +56,14 @@ public:
     void NewSublayerExecute(QObject *Sender);
     void DeleteLayerExecute(QObject *Sender);
 
-    // Writes the layer being edited back (when it changes) and makes ALayer active. An
-    // error of the write leaves the old layer active, with the typed values.
+    // Writes the layer being edited back and makes ALayer active: exactly the columns of the
+    // fields whose text the user changed; a layer with no edited field is not written. A
+    // value refused (a depth that is no number, empty or too big for its column) leaves the
+    // old layer active with the typed values, unless the user chose to discard the changes.
     void SetActiveLayer(TAbstractZAV_Layer *ALayer);
     void ActiveLayerToControls();
-    // False without active layer or when the depth text is empty or no number (the old
-    // depth stays; the other fields are taken anyway).
+    // Takes the edited fields into the active layer; false without active layer or edits.
+    // A depth that cannot be read asks the user (and ends the command unless discarded).
     bool ControlsToActiveLayer();
     void UpdateLayersView();
     void ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AListItem, bool CreateSubLayers);
@@ -124,13 +126,15 @@ private:
     // The row's layer or sublayer; null for none or a row of a borehole gone.
     TAbstractZAV_Layer *LayerOfItem(const QTreeWidgetItem *AItem) const;
     void ClearList();
-    // The message for a write the engine refused, naming the field and the value.
-    [[noreturn]] void RaiseRefusedWrite(const class EDatabaseError &AError) const;
+    // A write the engine refused: names the field and the value and lets the user choose.
+    void ResolveRefusedWrite(const class EDatabaseError &AError);
     // A new layer or sublayer of the borehole ALocID the data module refused: raises it again,
     // after rebuilding the list when the borehole was deleted meanwhile.
     [[noreturn]] void ResolveRefusedAdd(const class EDatabaseError &AError, int ALocID);
 
     QList<TField> FFields;
+    QStringList FShownTexts; // of FFields, as filled in, to tell the user's edits
+    QString FDepthShown;
     QLabel *FDepthCaption = nullptr;
     QLabel *FSArtCaption = nullptr;
     TAbstractZAV_Layer *FActiveLayer = nullptr;

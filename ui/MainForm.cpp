@@ -108,14 +108,17 @@ const TCommandInfo Commands[] = {
      &F::ExportBoreholesExecute},
 };
 
-bool BeginsWithNumber(const QString &AText)
+// A heading of a dictionary: a code of digits and dots that holds a dot ("3.2", "1.1.2").
+// Every other entry, "0086" or "0" included, is one to choose.
+bool IsHeadingCode(const QString &AText)
 {
-    if (AText.isEmpty())
+    if (!AText.contains(u'.'))
         return false;
-    const QChar::Category C = QChar::category(AText.at(0).isHighSurrogate() && AText.size() > 1
-                                                  ? QChar::surrogateToUcs4(AText.at(0), AText.at(1))
-                                                  : char32_t(AText.at(0).unicode()));
-    return C == QChar::Number_DecimalDigit || C == QChar::Number_Letter || C == QChar::Number_Other;
+    for (const QChar C : AText) {
+        if (C != u'.' && (C < u'0' || C > u'9'))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -329,12 +332,12 @@ void TZAV3MainForm::ShowDictionaries()
         Combo->clear();
     if (!ZAV_Dictionaries)
         return;
-    FillItemsFromDict(D.cmbState, QStringLiteral("S3BLAND"), false);
+    FillItemsFromDict(D.cmbState, QStringLiteral("S3BLAND"), true);
     FillItemsFromDict(D.cmbCoordSys, QStringLiteral("S3KSYS"), true);
     FillItemsFromDict(D.cmbCoordFind, QStringLiteral("S3KFIND"), true);
     FillItemsFromDict(D.cmbHFind, QStringLiteral("S3HFIND"), true);
     FillItemsFromDict(D.cmbHSys, QStringLiteral("S3HSYS"), true);
-    FillItemsFromDict(D.cmbTK25, QStringLiteral("S3TK25"), false);
+    FillItemsFromDict(D.cmbTK25, QStringLiteral("S3TK25"), true);
     FillItemsFromDict(D.cmbArfach, QStringLiteral("S3FACH"), true);
     FillItemsFromDict(D.cmbType, QStringLiteral("S3BART"), true);
     FillItemsFromDict(D.cmbTech, QStringLiteral("S3ASBBV"), true);
@@ -392,16 +395,16 @@ void TZAV3MainForm::FormDestroy()
     ZAV_Dictionaries = nullptr;
 }
 
-bool TZAV3MainForm::FillItemsFromDict(QComboBox *TheItems, const QString &Dictname, bool SkipNumbers)
+bool TZAV3MainForm::FillItemsFromDict(QComboBox *TheItems, const QString &Dictname, bool SkipHeadings)
 {
     const TZAVDict *Dict = ZAV_Dictionaries ? ZAV_Dictionaries->GetDictionary(Dictname) : nullptr;
     if (!Dict)
         return false;
     TheItems->clear();
     TheItems->setUpdatesEnabled(false);
-    for (int I = SkipNumbers ? 0 : 1; I < Dict->Count(); ++I) {
+    for (int I = 0; I < Dict->Count(); ++I) {
         TZAVAtom *Atom = Dict->Atom(I);
-        if (SkipNumbers && BeginsWithNumber(Atom->Abbr()))
+        if (SkipHeadings && IsHeadingCode(Atom->Abbr()))
             continue;
         TheItems->addItem(Atom->ClearText(), QVariant::fromValue(static_cast<void *>(Atom)));
     }

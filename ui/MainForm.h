@@ -215,8 +215,9 @@ private:
     void CreateCommands();
     void CreateMenusAndToolBar();
     void CreateFrame();
-    // Fills a selection list from the dictionary named ADictname; false when there is none.
-    bool FillItemsFromDict(QComboBox *TheItems, const QString &Dictname, bool SkipNumbers);
+    // Fills a selection list from the dictionary named ADictname, without its headings
+    // (codes of digits and dots such as "3.2") when SkipHeadings; false when there is none.
+    bool FillItemsFromDict(QComboBox *TheItems, const QString &Dictname, bool SkipHeadings);
     // The set to start with: the one kept for later starts, else the built-in one.
     std::unique_ptr<TZAVDictionaries> LoadStartSet();
     // Fills what shows dictionary entries from ZAV_Dictionaries.

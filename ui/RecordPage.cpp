@@ -2,7 +2,6 @@
 
 #include "DMBorehole.h"
 #include "MainForm.h"
-#include "NumberFormat.h"
 #include "ZAV_Profil.h"
 #include "ZavDatabaseError.h"
 
@@ -58,7 +57,8 @@ TRecordPage::TRecordPage(TZAV3MainForm &AForm, int APageIndex, const QString &AO
     Layout->addWidget(Panel);
 }
 
-QLineEdit *TRecordPage::AddField(const QString &AName, const QString &ACaption, const QString &AColumn)
+QLineEdit *TRecordPage::AddField(const QString &AName, const QString &ACaption, const QString &AColumn,
+                                 TZavFieldKind AKind)
 {
     auto *Edit = new QLineEdit(Panel);
     Edit->setObjectName(AName);
@@ -70,7 +70,7 @@ QLineEdit *TRecordPage::AddField(const QString &AName, const QString &ACaption, 
     FGrid->addWidget(Edit, Row, 1);
     if (!FFields.isEmpty())
         setTabOrder(FFields.last().Edit, Edit);
-    FFields.append({Edit, ACaption, AColumn, QString()});
+    FFields.append({Edit, ACaption, AColumn, AKind, QString()});
     return Edit;
 }
 
@@ -96,6 +96,11 @@ void TRecordPage::PageLeave()
 
 void TRecordPage::PageEnter()
 {
+    // Each text field takes what its column holds in the catalogue open.
+    for (const TField &F : std::as_const(FFields)) {
+        if (F.Kind == TZavFieldKind::Text && DMBorehole->ConnBorehole.Connected())
+            LimitToColumn(F.Edit, F.Caption, DMBorehole->ConnBorehole.ColumnInfo(TableName(), F.Column).MaxLength);
+    }
     FActive = nullptr;
     ActiveRecordToControls();
     UpdateView();
@@ -175,44 +180,63 @@ void TRecordPage::UpdateHints()
 
 void TRecordPage::SetActiveRecord(TObject *ARecord)
 {
-    if (ARecord != FActive && FActive) {
-        // Nothing edited: nothing to write, and every stored value stays exactly.
-        bool Edited = false;
-        for (const TField &F : std::as_const(FFields))
-            Edited = Edited || F.Edit->text() != F.ShownText;
-        if (Edited) {
-            ControlsToActiveRecord();
-            FillRow(FActive, Form().FindDataObject(List, FActive));
-            if (const TZAV_Profil *Borehole = Form().ActiveBorehole()) {
-                try {
-                    WriteRecord(FActive, Borehole->LocID());
-                } catch (const EDatabaseError &E) {
-                    if (E.Kind() == EDatabaseError::ekRowChanged || E.Kind() == EDatabaseError::ekRowDeleted) {
-                        const int RecID = RecordID(FActive);
-                        Form().ResolveStaleWrite(E, Borehole->LocID(), E.Message(),
-                                                 [this, RecID] { ReloadRecords(RecID); });
-                    }
-                    if (E.Kind() != EDatabaseError::ekOther)
-                        throw;
-                    // Not written: the record stays active with what was typed. The
-                    // engine names the column it refused.
-                    for (const TField &F : std::as_const(FFields)) {
-                        if (E.Message().contains(QStringLiteral("(%1 ").arg(F.Column))
-                            || E.Message().contains(QStringLiteral(" %1 ").arg(F.Column)))
-                            throw EDatabaseError(
-                                QStringLiteral("Der Wert „%1“ im Feld „%2“ kann nicht gespeichert werden: %3")
-                                    .arg(F.Edit->text(), F.Caption, E.Message()),
-                                E.Statement());
-                    }
-                    throw;
-                }
+    if (ARecord != FActive && FActive)
+        WriteActiveRecord();
+    FActive = ARecord;
+}
+
+void TRecordPage::WriteActiveRecord()
+{
+    // What was typed is read first: nothing is taken while one value cannot be read.
+    QList<const TField *> Edited;
+    QList<QVariant> Values;
+    for (const TField &F : std::as_const(FFields)) {
+        if (F.Edit->text() == F.ShownText)
+            continue;
+        const TZavTyped Typed = ReadField(F.Kind, F.Edit->text());
+        if (Typed.IsRefused()) {
+            if (AskRefusedValue(this, F.Caption, F.Edit->text(), Typed.Reason, F.Edit))
+                ActiveRecordToControls(); // discarded: the stored values are back
+            return;
+        }
+        Edited.append(&F);
+        Values.append(Typed.Stored());
+    }
+    // Nothing edited: nothing to write, and every stored value stays exactly.
+    if (Edited.isEmpty())
+        return;
+    for (qsizetype I = 0; I < Edited.size(); ++I)
+        SetColumnValue(FActive, Edited[I]->Column, Values[I]);
+    FillRow(FActive, Form().FindDataObject(List, FActive));
+    if (const TZAV_Profil *Borehole = Form().ActiveBorehole()) {
+        try {
+            WriteRecord(FActive, Borehole->LocID());
+        } catch (const EDatabaseError &E) {
+            if (E.Kind() == EDatabaseError::ekRowChanged || E.Kind() == EDatabaseError::ekRowDeleted) {
+                const int RecID = RecordID(FActive);
+                Form().ResolveStaleWrite(E, Borehole->LocID(), E.Message(), [this, RecID] { ReloadRecords(RecID); });
             }
-            for (TField &F : FFields)
-                F.ShownText = F.Edit->text();
-            UpdateHints();
+            if (E.Kind() != EDatabaseError::ekValueRefused)
+                throw;
+            // Not written: the record stays active with what was typed, unless the user
+            // wants the stored values back.
+            for (const TField *F : std::as_const(Edited)) {
+                if (F->Column.compare(E.Column(), Qt::CaseInsensitive) != 0)
+                    continue;
+                if (AskRefusedValue(this, F->Caption, F->Edit->text(), E.Reason(), F->Edit)) {
+                    DiscardEdits(FActive);
+                    FillRow(FActive, Form().FindDataObject(List, FActive));
+                    ActiveRecordToControls();
+                    UpdateHints();
+                }
+                return;
+            }
+            throw;
         }
     }
-    FActive = ARecord;
+    for (TField &F : FFields)
+        F.ShownText = F.Edit->text();
+    UpdateHints();
 }
 
 void TRecordPage::ReloadRecords(int ARecID)
@@ -242,23 +266,10 @@ void TRecordPage::ActiveRecordToControls()
     const bool Active = FActive != nullptr;
     for (QWidget *W : Panel->findChildren<QWidget *>())
         W->setEnabled(Active);
-    const QStringList Texts = Active ? FieldTexts(FActive) : QStringList();
-    for (qsizetype I = 0; I < FFields.size(); ++I) {
-        FFields[I].ShownText = Texts.value(I);
-        FFields[I].Edit->setText(FFields[I].ShownText);
+    for (TField &F : FFields) {
+        F.ShownText = Active ? FieldText(F.Kind, ColumnValue(FActive, F.Column)) : QString();
+        F.Edit->setText(F.ShownText);
     }
-}
-
-bool TRecordPage::ControlsToActiveRecord()
-{
-    if (!FActive)
-        return false;
-    // Only what the user changed: a depth shown with two decimals keeps its stored digits.
-    for (qsizetype I = 0; I < FFields.size(); ++I) {
-        if (FFields[I].Edit->text() != FFields[I].ShownText)
-            TakeField(FActive, int(I), FFields[I].Edit->text());
-    }
-    return true;
 }
 
 void TRecordPage::SelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)

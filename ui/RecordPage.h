@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TypedFields.h"
 #include "ZavPage.h"
 
 #include <QList>
@@ -17,8 +18,10 @@ class TZAV_Profil;
 // What the water-level and sample pages share: a header naming the borehole, the list of
 // its records, the strip with the add and delete commands, and the panel that edits the
 // selected record. The record being edited is written back when another row is chosen
-// and when the page is left; a field the user did not edit keeps its stored value, and a
-// record with no edited field is not written at all.
+// and when the page is left: exactly the columns of the fields whose text the user changed,
+// so every other column keeps its stored value, and a record with no edited field is not
+// written at all. A typed value that cannot be stored is refused with its field's caption
+// and stays in the field.
 class TRecordPage : public TZavPage
 {
     Q_OBJECT
@@ -35,15 +38,14 @@ public:
     void ShowRecords();
     void NewRecord();
     void DeleteRecord();
-    // Writes the record being edited back (when it changes) and makes ARecord active. An
-    // error of the write leaves the old record active, with the typed values.
+    // Writes the record being edited back (when it changes) and makes ARecord active. A
+    // value refused leaves the old record active, with the typed values, unless the user
+    // chose to discard the changes.
     void SetActiveRecord(TObject *ARecord);
     // Reads the borehole's records again, dropping what was typed, and makes the one of
     // ARecID active, if it is still there.
     void ReloadRecords(int ARecID);
     void ActiveRecordToControls();
-    // False without active record.
-    bool ControlsToActiveRecord();
     void UpdateView();
     void SelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
     // Checks the records as they now stand; shows the hints under the list and marks
@@ -61,19 +63,24 @@ protected:
                 const QString &AListName, const QString &APanelName, const QString &AHeaderText,
                 const QStringList &AColumns, const QList<int> &AWidths, QAction *ANew, QAction *ADelete);
 
-    // Adds an edit field to the panel, in tab order; AColumn is the column it is stored in.
-    QLineEdit *AddField(const QString &AName, const QString &ACaption, const QString &AColumn);
+    // Adds an edit field to the panel, in tab order; AColumn is the column it is stored in,
+    // AKind how its text reads.
+    QLineEdit *AddField(const QString &AName, const QString &ACaption, const QString &AColumn, TZavFieldKind AKind);
 
     // The page's own parts: its records, how one is read, shown, listed, written, added
     // and deleted.
     virtual TQDObjectList *Records(TZAV_Profil *ABorehole) const = 0;
     virtual void ReadRecords(TZAV_Profil *ABorehole) = 0;
     virtual void FillRow(TObject *ARecord, QTreeWidgetItem *AItem) = 0;
-    // The texts of the fields for ARecord, in the order they were added.
-    virtual QStringList FieldTexts(const TObject *ARecord) const = 0;
-    // Takes field AIndex, whose text the user changed, into ARecord.
-    virtual void TakeField(TObject *ARecord, int AIndex, const QString &AText) = 0;
+    // A written column of ARecord as it stands (NULL: a null QVariant), and the exact value
+    // the user typed for one.
+    virtual QVariant ColumnValue(const TObject *ARecord, const QString &AColumn) const = 0;
+    virtual void SetColumnValue(TObject *ARecord, const QString &AColumn, const QVariant &AValue) = 0;
+    // Drops what was taken into ARecord and not written.
+    virtual void DiscardEdits(TObject *ARecord) = 0;
     virtual void WriteRecord(TObject *ARecord, int ALocID) = 0;
+    // The table the page's records are rows of.
+    virtual QString TableName() const = 0;
     virtual int AddRecordRow(int ALocID, const QString &APrj_ID) = 0;
     virtual void DeleteRecordRow(int ALocID, const TObject *ARecord) = 0;
     virtual int RecordID(const TObject *ARecord) const = 0;
@@ -88,10 +95,13 @@ private:
         QLineEdit *Edit;
         QString Caption;
         QString Column;
+        TZavFieldKind Kind;
         QString ShownText; // as filled in, to tell the user's edits
     };
 
     void OnSelectionChanged();
+    // Writes the active record's edited fields; see SetActiveRecord.
+    void WriteActiveRecord();
     void ClearList();
 
     int FPageIndex;

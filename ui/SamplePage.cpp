@@ -2,8 +2,6 @@
 
 #include "DMBorehole.h"
 #include "MainForm.h"
-#include "NumberFormat.h"
-#include "TypedValues.h"
 #include "ZAV_Profil.h"
 
 #include <QLineEdit>
@@ -17,12 +15,13 @@ TSamplePage::TSamplePage(TZAV3MainForm &AForm)
                   AForm.NewSample, AForm.DeleteSample)
 {
     // Tab order: top, bottom, name.
-    edtSampleTop = AddField(QStringLiteral("edtSampleTop"), QStringLiteral("Oberkante [m]"), QStringLiteral("INVZBEG"));
-    edtSampleBottom =
-        AddField(QStringLiteral("edtSampleBottom"), QStringLiteral("Unterkante [m]"), QStringLiteral("INVZEND"));
-    edtSampleName = AddField(QStringLiteral("edtSampleName"), QStringLiteral("Bezeichnung"), QStringLiteral("INVNAME"));
-    // As many characters as the column holds.
-    edtSampleName->setMaxLength(20);
+    edtSampleTop = AddField(QStringLiteral("edtSampleTop"), QStringLiteral("Oberkante [m]"), QStringLiteral("INVZBEG"),
+                            TZavFieldKind::Number);
+    edtSampleBottom = AddField(QStringLiteral("edtSampleBottom"), QStringLiteral("Unterkante [m]"),
+                               QStringLiteral("INVZEND"), TZavFieldKind::Number);
+    // Takes as many characters as its column holds once a catalogue is open.
+    edtSampleName = AddField(QStringLiteral("edtSampleName"), QStringLiteral("Bezeichnung"), QStringLiteral("INVNAME"),
+                             TZavFieldKind::Text);
 }
 
 TQDObjectList *TSamplePage::Records(TZAV_Profil *ABorehole) const
@@ -52,21 +51,24 @@ void TSamplePage::FillRow(TObject *ARecord, QTreeWidgetItem *AItem)
     ZAV_Sample2LI(static_cast<TZAV_Sample *>(ARecord), AItem);
 }
 
-QStringList TSamplePage::FieldTexts(const TObject *ARecord) const
+QVariant TSamplePage::ColumnValue(const TObject *ARecord, const QString &AColumn) const
 {
-    const auto *S = static_cast<const TZAV_Sample *>(ARecord);
-    return {DblValueToStr(QString(), S->TopDepth()), DblValueToStr(QString(), S->BottomDepth()), S->Name()};
+    return static_cast<const TZAV_Sample *>(ARecord)->ColumnValue(AColumn);
 }
 
-void TSamplePage::TakeField(TObject *ARecord, int AIndex, const QString &AText)
+void TSamplePage::SetColumnValue(TObject *ARecord, const QString &AColumn, const QVariant &AValue)
 {
-    auto *S = static_cast<TZAV_Sample *>(ARecord);
-    if (AIndex == 0)
-        S->SetTopDepth(NumberOfText(AText));
-    else if (AIndex == 1)
-        S->SetBottomDepth(NumberOfText(AText));
-    else
-        S->SetName(AText);
+    static_cast<TZAV_Sample *>(ARecord)->SetColumnValue(AColumn, AValue);
+}
+
+void TSamplePage::DiscardEdits(TObject *ARecord)
+{
+    static_cast<TZAV_Sample *>(ARecord)->DiscardEdits();
+}
+
+QString TSamplePage::TableName() const
+{
+    return DMBorehole->S3ProbenTablename();
 }
 
 void TSamplePage::WriteRecord(TObject *ARecord, int ALocID)

@@ -6,7 +6,7 @@
 #include "SampleCatalogue.h"
 #include "DetailsPage.h"
 #include "MainForm.h"
-#include "NumberFormat.h"
+#include "ZavNumbers.h"
 #include "ServerConnectDialog.h"
 #include "ZAVDictionaries.h"
 #include "ZAV_Profil.h"

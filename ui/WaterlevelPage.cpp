@@ -2,8 +2,6 @@
 
 #include "DMBorehole.h"
 #include "MainForm.h"
-#include "NumberFormat.h"
-#include "TypedValues.h"
 #include "ZAV_Profil.h"
 
 #include <QLineEdit>
@@ -19,13 +17,15 @@ TWaterlevelPage::TWaterlevelPage(TZAV3MainForm &AForm)
                    QStringLiteral("Zeitdifferenz [h]")},
                   {120, 120, 140, 150, 120, 80, 100}, AForm.NewWaterlevel, AForm.DeleteWaterlevel)
 {
-    edtWLDepth = AddField(QStringLiteral("edtWLDepth"), QStringLiteral("Angetroffen [m]"), QStringLiteral("GW"));
-    edtWLGWF = AddField(QStringLiteral("edtWLGWF"), QStringLiteral("Abgefallen auf [m]"), QStringLiteral("GWF"));
-    edtWLGWS = AddField(QStringLiteral("edtWLGWS"), QStringLiteral("Angestiegen auf [m]"), QStringLiteral("GWS"));
-    edtWLGWV = AddField(QStringLiteral("edtWLGWV"), QStringLiteral("Versickert bei [m]"), QStringLiteral("GWV"));
-    edtWLGWR = AddField(QStringLiteral("edtWLGWR"), QStringLiteral("Ruhewasserstand [m]"), QStringLiteral("GWR"));
-    edtWLDatum = AddField(QStringLiteral("edtWLDatum"), QStringLiteral("Datum"), QStringLiteral("GWDATUM"));
-    edtWLDeltat = AddField(QStringLiteral("edtWLDeltat"), QStringLiteral("Zeitdifferenz [h]"), QStringLiteral("GWZEIT"));
+    using K = TZavFieldKind;
+    edtWLDepth = AddField(QStringLiteral("edtWLDepth"), QStringLiteral("Angetroffen [m]"), QStringLiteral("GW"), K::Number);
+    edtWLGWF = AddField(QStringLiteral("edtWLGWF"), QStringLiteral("Abgefallen auf [m]"), QStringLiteral("GWF"), K::Number);
+    edtWLGWS = AddField(QStringLiteral("edtWLGWS"), QStringLiteral("Angestiegen auf [m]"), QStringLiteral("GWS"), K::Number);
+    edtWLGWV = AddField(QStringLiteral("edtWLGWV"), QStringLiteral("Versickert bei [m]"), QStringLiteral("GWV"), K::Number);
+    edtWLGWR = AddField(QStringLiteral("edtWLGWR"), QStringLiteral("Ruhewasserstand [m]"), QStringLiteral("GWR"), K::Number);
+    edtWLDatum = AddField(QStringLiteral("edtWLDatum"), QStringLiteral("Datum"), QStringLiteral("GWDATUM"), K::Date);
+    edtWLDeltat =
+        AddField(QStringLiteral("edtWLDeltat"), QStringLiteral("Zeitdifferenz [h]"), QStringLiteral("GWZEIT"), K::Integer);
 }
 
 TQDObjectList *TWaterlevelPage::Records(TZAV_Profil *ABorehole) const
@@ -43,15 +43,17 @@ void TWaterlevelPage::ZAV_WL2LI(TZAV_Groundwater *AWaterlevel, QTreeWidgetItem *
     if (!AWaterlevel || !AListItem)
         return;
     AListItem->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(static_cast<TObject *>(AWaterlevel))));
-    const QString Missing = QStringLiteral("-");
-    const double Levels[] = {AWaterlevel->Depth(), AWaterlevel->GWF(), AWaterlevel->GWS(), AWaterlevel->GWV(),
-                             AWaterlevel->GWR()};
-    for (int I = 0; I < 5; ++I) {
-        AListItem->setText(I, DblValueToStr(Missing, Levels[I]));
-        AListItem->setTextAlignment(I, Qt::AlignRight | Qt::AlignVCenter);
+    // The columns as stored: a date before 1900 or a time difference of 0 shows too.
+    static const TZavFieldKind Kinds[] = {TZavFieldKind::Number, TZavFieldKind::Number, TZavFieldKind::Number,
+                                          TZavFieldKind::Number, TZavFieldKind::Number, TZavFieldKind::Date,
+                                          TZavFieldKind::Integer};
+    const QStringList &Columns = TZAV_Groundwater::WrittenColumns();
+    for (int I = 0; I < 7; ++I) {
+        const QString Text = FieldText(Kinds[I], AWaterlevel->ColumnValue(Columns[I]));
+        AListItem->setText(I, Text.isEmpty() ? QStringLiteral("-") : Text);
+        if (I != 5)
+            AListItem->setTextAlignment(I, Qt::AlignRight | Qt::AlignVCenter);
     }
-    AListItem->setText(5, AWaterlevel->DateMeasured() > 0 ? DateTextOfDays(AWaterlevel->DateMeasured()) : Missing);
-    AListItem->setText(6, AWaterlevel->DeltaTime() >= 1 ? QString::number(AWaterlevel->DeltaTime()) : Missing);
 }
 
 void TWaterlevelPage::FillRow(TObject *ARecord, QTreeWidgetItem *AItem)
@@ -59,31 +61,24 @@ void TWaterlevelPage::FillRow(TObject *ARecord, QTreeWidgetItem *AItem)
     ZAV_WL2LI(static_cast<TZAV_Groundwater *>(ARecord), AItem);
 }
 
-QStringList TWaterlevelPage::FieldTexts(const TObject *ARecord) const
+QVariant TWaterlevelPage::ColumnValue(const TObject *ARecord, const QString &AColumn) const
 {
-    const auto *W = static_cast<const TZAV_Groundwater *>(ARecord);
-    return {DblValueToStr(QString(), W->Depth()),
-            DblValueToStr(QString(), W->GWF()),
-            DblValueToStr(QString(), W->GWS()),
-            DblValueToStr(QString(), W->GWV()),
-            DblValueToStr(QString(), W->GWR()),
-            W->DateMeasured() > 0 ? DateTextOfDays(W->DateMeasured()) : QString(),
-            W->DeltaTime() >= 1 ? QString::number(W->DeltaTime()) : QString()};
+    return static_cast<const TZAV_Groundwater *>(ARecord)->ColumnValue(AColumn);
 }
 
-void TWaterlevelPage::TakeField(TObject *ARecord, int AIndex, const QString &AText)
+void TWaterlevelPage::SetColumnValue(TObject *ARecord, const QString &AColumn, const QVariant &AValue)
 {
-    auto *W = static_cast<TZAV_Groundwater *>(ARecord);
-    switch (AIndex) {
-    case 0: W->SetDepth(NumberOfText(AText)); break;
-    case 1: W->SetGWF(NumberOfText(AText)); break;
-    case 2: W->SetGWS(NumberOfText(AText)); break;
-    case 3: W->SetGWV(NumberOfText(AText)); break;
-    case 4: W->SetGWR(NumberOfText(AText)); break;
-    case 5: W->SetDateMeasured(DateOfText(AText)); break;
-    case 6: W->SetDeltaTime(IntegerOfText(AText)); break;
-    default: break;
-    }
+    static_cast<TZAV_Groundwater *>(ARecord)->SetColumnValue(AColumn, AValue);
+}
+
+void TWaterlevelPage::DiscardEdits(TObject *ARecord)
+{
+    static_cast<TZAV_Groundwater *>(ARecord)->DiscardEdits();
+}
+
+QString TWaterlevelPage::TableName() const
+{
+    return DMBorehole->S3GrundWTablename();
 }
 
 void TWaterlevelPage::WriteRecord(TObject *ARecord, int ALocID)

@@ -26,8 +26,10 @@ protected:
     TQDObjectList *Records(TZAV_Profil *ABorehole) const override;
     void ReadRecords(TZAV_Profil *ABorehole) override;
     void FillRow(TObject *ARecord, QTreeWidgetItem *AItem) override;
-    QStringList FieldTexts(const TObject *ARecord) const override;
-    void TakeField(TObject *ARecord, int AIndex, const QString &AText) override;
+    QVariant ColumnValue(const TObject *ARecord, const QString &AColumn) const override;
+    void SetColumnValue(TObject *ARecord, const QString &AColumn, const QVariant &AValue) override;
+    void DiscardEdits(TObject *ARecord) override;
+    QString TableName() const override;
     void WriteRecord(TObject *ARecord, int ALocID) override;
     int AddRecordRow(int ALocID, const QString &APrj_ID) override;
     void DeleteRecordRow(int ALocID, const TObject *ARecord) override;

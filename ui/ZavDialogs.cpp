@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTranslator>
 
 namespace {
@@ -51,10 +52,16 @@ public:
         if (!AText.isEmpty())
             Box.setInformativeText(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(AText.toHtmlEscaped()));
         const std::pair<TButton, QMessageBox::StandardButton> Map[] = {
-            {mbYes, QMessageBox::Yes}, {mbNo, QMessageBox::No}, {mbOK, QMessageBox::Ok}, {mbCancel, QMessageBox::Cancel}};
+            {mbYes, QMessageBox::Yes},       {mbNo, QMessageBox::No}, {mbOK, QMessageBox::Ok},
+            {mbDiscard, QMessageBox::Discard}, {mbCancel, QMessageBox::Cancel}};
         for (const auto &[Ours, Qts] : Map) {
-            if (AButtons & Ours)
-                Box.addButton(Qts);
+            if (AButtons & Ours) {
+                QPushButton *Button = Box.addButton(Qts);
+                if (Qts == QMessageBox::Discard)
+                    Button->setText(QStringLiteral("Änderungen verwerfen"));
+                else if (Qts == QMessageBox::Cancel)
+                    Button->setText(QStringLiteral("Abbrechen"));
+            }
         }
         if (AButtons == mbNone)
             Box.addButton(QMessageBox::Ok);

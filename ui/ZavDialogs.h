@@ -15,7 +15,8 @@ class TZavDialogs
 {
 public:
     enum TMsgKind { mkInformation, mkWarning, mkError, mkConfirmation };
-    enum TButton { mbNone = 0, mbOK = 1, mbYes = 2, mbNo = 4, mbCancel = 8 };
+    // mbCancel reads "Abbrechen", mbDiscard "Änderungen verwerfen".
+    enum TButton { mbNone = 0, mbOK = 1, mbYes = 2, mbNo = 4, mbCancel = 8, mbDiscard = 16 };
 
     // A file picker: caption, name filters ("Bohrungskatalog (*.sqlite)"), default suffix
     // for saving, and whether saving over an existing file asks first.

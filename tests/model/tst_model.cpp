@@ -104,14 +104,14 @@ private slots:
         QVERIFY(F.Ok);
         auto P = F.Profile(7, prjId);
         F.ReadLayers(*P);
-        QCOMPARE(F.DM.QyLayers.SQL(), "select * from S3SCHDAT\n" + condition + " and DEPTHTO<>Null\norder by DEPTHTO");
+        QCOMPARE(F.DM.QyLayers.SQL(), "select * from S3SCHDAT\n" + condition + "\norder by PRJ_ID, RECID");
         P->ReadWaterlevelsFromDB(&F.DM.QyDynamic, F.DM.S3GrundWTablename());
         QCOMPARE(F.DM.QyDynamic.SQL(), "select * from S3GRUNDW\n" + condition + "\norder by RECID");
         P->ReadSamplesFromDB(&F.DM.QyDynamic, F.DM.S3ProbenTablename());
         QCOMPARE(F.DM.QyDynamic.SQL(), "select * from S3PROBEN\n" + condition + "\norder by RECID");
     }
 
-    void sublayerStatementNamesLayerAndProject_data()
+    void sublayerStatementNamesTheProject_data()
     {
         QTest::addColumn<QString>("prjId");
         QTest::addColumn<QString>("quoted");
@@ -120,7 +120,7 @@ private slots:
         QTest::newRow("key with a percent sign") << "A%2" << "'A%2'";
     }
 
-    void sublayerStatementNamesLayerAndProject()
+    void sublayerStatementNamesTheProject()
     {
         QFETCH(QString, prjId);
         QFETCH(QString, quoted);
@@ -130,8 +130,8 @@ private slots:
         F.DM.AddSublayer(Loc, Layer, prjId);
         auto P = F.Profile(Loc, prjId);
         QVERIFY(F.ReadLayers(*P));
-        QCOMPARE(F.DM.QySublayers.SQL(), "SELECT * FROM S3SCHDAT\nWHERE PRJ_ID=" + quoted
-                                             + QStringLiteral(" AND LOCID=%1 AND LAYERID=1 AND LAYERCNTR>0\nORDER BY LAYERCNTR").arg(Loc));
+        QCOMPARE(F.DM.QyLayers.SQL(), "select * from S3SCHDAT\nwhere PRJ_ID=" + quoted
+                                          + QStringLiteral(" and LOCID=%1\norder by PRJ_ID, RECID").arg(Loc));
         QCOMPARE(P->Count(), 1);
         QCOMPARE(P->Layer(0)->SubLayers()->Count(), 1);
     }
@@ -382,12 +382,15 @@ private slots:
         QVERIFY(!Layer.UpdateDB(Loc, nullptr, F.DM.S3SchichtTablename()));
         TZAV_SubLayer Sub;
         Sub.SetRecID(1);
+        Sub.SetSArt(QStringLiteral("B3"));
         QVERIFY(!Sub.UpdateDB(Loc + 1, &F.DM.QyLayers, F.DM.S3SchichtTablename()));
         TZAV_Groundwater Level;
         Level.SetRecID(5);
+        Level.SetDepth(1.5);
         QVERIFY(!Level.UpdateDB(Loc, &F.DM.QyLayers, F.DM.S3GrundWTablename()));
         QVERIFY(!Level.UpdateDB(Loc, nullptr, F.DM.S3GrundWTablename()));
         TZAV_Sample Sample;
+        Sample.SetName(QStringLiteral("P1"));
         QVERIFY(!Sample.UpdateDB(Loc, &F.DM.QyLayers, F.DM.S3ProbenTablename()));
         QCOMPARE(F.CountRows(QStringLiteral("PETRO='G'")), 0);
         QCOMPARE(F.CountRows(QStringLiteral("1=1")), 1);
@@ -433,8 +436,10 @@ private slots:
         QTest::newRow("depth present, the other levels missing")
             << 3.456 << NaN << 46000.5 << 12 << QVariantList{3.456, Null, Null, Null, Null, 46000.5, 12};
         QTest::newRow("depth 0 is a value") << 0.0 << 0.0 << 0.0 << 0 << QVariantList{0.0, Null, Null, Null, 0.0, Null, 0};
-        QTest::newRow("negative time difference and date are missing")
-            << NaN << 2.5 << -3.0 << -1 << QVariantList{Null, Null, Null, Null, 2.5, Null, Null};
+        QTest::newRow("a date before 1900 is a date, a time difference of -1 is missing")
+            << NaN << 2.5 << -3.25 << -1 << QVariantList{Null, Null, Null, Null, 2.5, -3.25, Null};
+        QTest::newRow("a date of 0 is missing, a negative time difference a value")
+            << 1.0 << NaN << 0.0 << -7 << QVariantList{1.0, Null, Null, Null, Null, Null, -7};
     }
 
     void waterlevelValuesAndNulls()

@@ -249,8 +249,8 @@ void TestStaleWrites::deletedRowIsReported()
 
 void TestStaleWrites::unchangedNullsCompareEqual()
 {
-    // A new water level and sample hold only NULLs; read, they write back without complaint,
-    // and a NULL another client filled in since counts as a change.
+    // A new water level and sample hold only NULLs; read and edited, they write back without
+    // complaint, and a NULL another client filled in since counts as a change.
     TTestCatalogue Catalogue;
     TClient A(Catalogue.Address());
     TClient B(Catalogue.Address());
@@ -265,6 +265,9 @@ void TestStaleWrites::unchangedNullsCompareEqual()
         QCOMPARE(TryWrite(Kind, Mine, A, Loc).second, QString());
         Kind.Edit(Mine, 1);
         QCOMPARE(TryWrite(Kind, Mine, A, Loc).second, QString());
+        // Unedited, B's copy writes nothing and stays quiet; edited, it is refused.
+        QCOMPARE(TryWrite(Kind, Theirs, B, Loc).second, QString());
+        Kind.Edit(Theirs, 2);
         QCOMPARE(TryWrite(Kind, Theirs, B, Loc).first, EDatabaseError::ekRowChanged);
     }
 }

@@ -10,7 +10,9 @@
 #include "WindowTestUtil.h"
 #include "ZAVDictionaries.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -62,6 +64,8 @@ private slots:
     void mapSheetFromCoordinates_data();
     void mapSheetFromCoordinates();
     void hintsFollowTheTypedValues();
+    void otherDecimalMarkAndAmbiguousNumbers();
+    void wheelOverAPickListChangesNothing();
 
 private:
     // A catalogue with one borehole (LOCID 1) holding AValues, opened, its page shown.
@@ -101,12 +105,14 @@ void TestDetailsPage::storedValuesSurviveAVisit_data()
     QTest::newRow("EPSG 25832") << u"EPSG"_s << u"25832"_s << u"edtEPSG"_s << u"25832"_s;
     QTest::newRow("EPSG NULL") << u"EPSG"_s << u"NULL"_s << u"edtEPSG"_s << QString();
     QTest::newRow("coordinate system offered") << u"KSYS"_s << u"'GK3'"_s << u"cmbCoordSys"_s << u"S3KSYS:GK3"_s;
-    QTest::newRow("coordinate system an EPSG number") << u"KSYS"_s << u"'25832'"_s << u"cmbCoordSys"_s << QString();
-    QTest::newRow("confidentiality 2, not offered") << u"VERTR"_s << u"'2'"_s << u"cmbConfLevel"_s << QString();
+    QTest::newRow("coordinate system an EPSG number") << u"KSYS"_s << u"'25832'"_s << u"cmbCoordSys"_s
+                                                      << u"S3KSYS:25832"_s;
+    QTest::newRow("coordinate system a heading") << u"KSYS"_s << u"'1.1.2'"_s << u"cmbCoordSys"_s << QString();
+    QTest::newRow("confidentiality 2") << u"VERTR"_s << u"'2'"_s << u"cmbConfLevel"_s << u"S3VERT:2"_s;
     QTest::newRow("confidentiality V1") << u"VERTR"_s << u"'V1'"_s << u"cmbConfLevel"_s << u"S3VERT:V1"_s;
     QTest::newRow("federal state unknown") << u"BLAND"_s << u"'XX'"_s << u"cmbState"_s << QString();
     QTest::newRow("map sheet offered") << u"TK25"_s << u"'7916'"_s << u"cmbTK25"_s << u"S3TK25:7916"_s;
-    QTest::newRow("map sheet left out of its list") << u"TK25"_s << u"'0086'"_s << u"cmbTK25"_s << QString();
+    QTest::newRow("first map sheet") << u"TK25"_s << u"'0086'"_s << u"cmbTK25"_s << u"S3TK25:0086"_s;
     QTest::newRow("empty code") << u"HSYS"_s << u"''"_s << u"cmbHSys"_s << QString();
     QTest::newRow("height system offered") << u"HSYS"_s << u"'NN'"_s << u"cmbHSys"_s << u"S3HSYS:NN"_s;
 }
@@ -247,11 +253,39 @@ void TestDetailsPage::valueTooLargeForItsColumn()
 void TestDetailsPage::textFieldsTakeWhatTheirColumnHolds()
 {
     const QString Path = EditBorehole();
-    QCOMPARE(Page()->edtName->maxLength(), 254);
-    Page()->edtName->setText(QString(300, u'x'));
+    const QStringList Before = Rows(Path, u"SELECT quote(ANAME) FROM S3STAMM"_s);
+    // A paste past the column's 254 characters is refused with a message, never cut.
+    QLineEdit *Name = Page()->edtName;
+    Name->setText(u"Alt"_s);
+    QGuiApplication::clipboard()->setText(QString(300, u'x'));
+    Name->selectAll();
+    Name->paste();
+    QCOMPARE(Name->text(), u"Alt"_s);
+    QTRY_COMPARE(FDialogs->Messages().size(), 1);
+    QVERIFY2(FDialogs->Shown.last().Heading.contains(u"„Name“"_s), qPrintable(FDialogs->Shown.last().Heading));
+    QGuiApplication::clipboard()->setText(QString(254, u'x'));
+    Name->selectAll();
+    Name->paste();
+    QCOMPARE(Name->text(), QString(254, u'x'));
+    // Past the limit by other ways than typing, the catalogue refuses it, the field named;
+    // "Abbrechen" keeps the page and the text.
+    Name->setText(QString(255, u'x'));
+    QCoreApplication::processEvents();
+    FDialogs->Shown.clear();
+    FDialogs->Buttons = {TZavDialogs::mbCancel};
     Back();
-    QCOMPARE(FDialogs->Messages(), QStringList());
-    QCOMPARE(Rows(Path, u"SELECT length(ANAME) FROM S3STAMM"_s), QStringList{u"254"_s});
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    QVERIFY2(FDialogs->Shown.last().Heading.startsWith(u"Der Wert „xxx"_s)
+                 && FDialogs->Shown.last().Heading.contains(u"im Feld „Name“"_s),
+             qPrintable(FDialogs->Shown.last().Heading));
+    QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piDetails));
+    QCOMPARE(Name->text(), QString(255, u'x'));
+    QCOMPARE(Rows(Path, u"SELECT quote(ANAME) FROM S3STAMM"_s), Before);
+    // "Änderungen verwerfen" shows the stored values again and leaves.
+    FDialogs->Buttons = {TZavDialogs::mbDiscard};
+    Back();
+    QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piStart));
+    QCOMPARE(Rows(Path, u"SELECT quote(ANAME) FROM S3STAMM"_s), Before);
 }
 
 void TestDetailsPage::mapSheetByNumber_data()
@@ -265,8 +299,7 @@ void TestDetailsPage::mapSheetByNumber_data()
                                << u"Die TK 25 mit der Nummer <9999> wurde nicht gefunden. | TK 25 Eingabe fehlerhaft"_s;
     QTest::newRow("trailing blank") << true << u"7916 "_s << QString()
                                     << u"Die TK 25 mit der Nummer <7916 > wurde nicht gefunden. | TK 25 Eingabe fehlerhaft"_s;
-    QTest::newRow("the number left out of the list") << true << u"0086"_s << QString()
-                                                     << u"Die TK 25 mit der Nummer <0086> wurde nicht gefunden. | TK 25 Eingabe fehlerhaft"_s;
+    QTest::newRow("the first sheet") << true << u"0086"_s << u"0086"_s << QString();
     QTest::newRow("cancelled") << false << QString() << QString() << QString();
 }
 
@@ -398,6 +431,48 @@ void TestDetailsPage::hintsFollowTheTypedValues()
     Page()->edtYCoord->setText(u"48,06"_s);
     QVERIFY(!Hints->isVisible());
     QCOMPARE(Hints->Lines(), QStringList());
+}
+
+void TestDetailsPage::otherDecimalMarkAndAmbiguousNumbers()
+{
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    const QString Path = EditBorehole(u"XCOORD,YCOORD,ZCOORDB"_s, u"1.5,0.30000000000000004,NULL"_s);
+    const QString Read = u"SELECT quote(XCOORD), quote(YCOORD), quote(ZCOORDB), quote(ZCOORDE) FROM S3STAMM"_s;
+    // A point once, not before three digits, is a decimal mark; "2.500" is 2,5 or 2500.
+    Page()->edtXCoord->setText(u"3.95"_s);
+    Page()->edtFinalDepth->setText(u"2.500"_s);
+    FDialogs->Buttons = {TZavDialogs::mbCancel};
+    Back();
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    QCOMPARE(FDialogs->Shown.last().Heading,
+             u"Der Wert „2.500“ im Feld „Endteufe [m] u. Ansatzpunkt“ kann nicht gespeichert werden: 2,5 oder 2500?"_s);
+    QCOMPARE(Rows(Path, Read), QStringList{u"1.5|3.00000000000000044408e-01|NULL|NULL"_s});
+    Page()->edtFinalDepth->setText(u"2,5"_s);
+    Back();
+    // Only the edited columns changed; Y keeps all its digits.
+    QCOMPARE(Rows(Path, Read), QStringList{u"3.95|3.00000000000000044408e-01|NULL|2.5"_s});
+    QCOMPARE(Rows(Path, u"SELECT YCOORD = 0.30000000000000004 FROM S3STAMM"_s), QStringList{u"1"_s});
+}
+
+void TestDetailsPage::wheelOverAPickListChangesNothing()
+{
+    const QString Path = EditBorehole(u"KSYS,HSYS"_s, u"'GK3','NN'"_s);
+    const QString Read = u"SELECT quote(KSYS), quote(HSYS) FROM S3STAMM"_s;
+    const QStringList Before = Rows(Path, Read);
+    QComboBox *Combo = Page()->cmbCoordSys;
+    const int Shown = Combo->currentIndex();
+    auto Wheel = [](QWidget *AWidget) {
+        QWheelEvent Event(QPointF(5, 5), AWidget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(AWidget, &Event);
+    };
+    // The page scrolls over the list; the list keeps its entry, and nothing is written.
+    QVERIFY(!Combo->hasFocus());
+    Wheel(Combo);
+    QCOMPARE(Combo->currentIndex(), Shown);
+    QCOMPARE(Combo->focusPolicy(), Qt::StrongFocus);
+    Back();
+    QCOMPARE(Rows(Path, Read), Before);
 }
 
 QTEST_MAIN(TestDetailsPage)

@@ -123,11 +123,14 @@ void TestDictionaries::buildFromACatalogueReplacesEverything()
     QCOMPARE(FDialogs->Messages(), QStringList());
     // Everything that shows entries now shows those of the new set.
     QCOMPARE(FForm->TabSheet1->LBDicts->count(), 21);
-    int Letters = 0;
-    for (const TObject *Obj : *ZAV_Dictionaries->GetDictionary(u"S3VERT"_s))
-        Letters += static_cast<const TZAVAtom *>(Obj)->Abbr().front().isLetter() ? 1 : 0;
-    QCOMPARE(FForm->TabSheetBHDetails->cmbConfLevel->count(), Letters);
-    QVERIFY(Letters > 0);
+    // Every entry but the headings ("4.8", digits and dots).
+    int Offered = 0;
+    for (const TObject *Obj : *ZAV_Dictionaries->GetDictionary(u"S3VERT"_s)) {
+        const QString Abbr = static_cast<const TZAVAtom *>(Obj)->Abbr();
+        Offered += Abbr.contains(u'.') && QString(Abbr).remove(u'.').toUInt() > 0 ? 0 : 1;
+    }
+    QCOMPARE(FForm->TabSheetBHDetails->cmbConfLevel->count(), Offered);
+    QVERIFY(Offered > 0);
     const auto *Atom = static_cast<TZAVAtom *>(FForm->TabSheetBHDetails->cmbConfLevel->itemData(0).value<void *>());
     QVERIFY(ZAV_Dictionaries->GetDictionary(u"S3VERT"_s)->IndexOf(Atom) >= 0);
     QCOMPARE(FForm->PanelSearch->lvSearchResults->topLevelItemCount(), 21);

@@ -40,6 +40,7 @@ private slots:
     void refusedWriteKeepsTheEdit();
     void longClearTextsAreNotCutSilently();
     void hintsFollowEveryWriteBack();
+    void untouchedLayersAreNeverWritten();
 
 private:
     // A catalogue with borehole 1 and its layers made through the data module; the
@@ -149,23 +150,48 @@ void TestLayerPage::depthAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("12,5") << u"12,5"_s << u"12.5"_s;
-    QTest::newRow("letters keep the old depth") << u"abc"_s << u"3.0"_s;
-    QTest::newRow("empty keeps the old depth") << QString() << u"3.0"_s;
+    QTest::addColumn<QString>("reason"); // empty: taken
+    QTest::newRow("12,5") << u"12,5"_s << u"12.5"_s << QString();
+    QTest::newRow("the other decimal mark") << u"3.95"_s << u"3.95"_s << QString();
+    QTest::newRow("letters") << u"abc"_s << u"3.0"_s << u"keine Zahl"_s;
+    QTest::newRow("trailing letter") << u"3,5x"_s << u"3.0"_s << u"keine Zahl"_s;
+    QTest::newRow("grouping or decimal") << u"2.500"_s << u"3.0"_s << u"2,5 oder 2500?"_s;
+    QTest::newRow("empty") << QString() << u"3.0"_s << u"eine Schicht braucht die Tiefe ihrer Unterkante"_s;
 }
 
 void TestLayerPage::depthAsTyped()
 {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
+    QFETCH(QString, reason);
     TLocaleGuard Guard{QLocale(u"de_DE"_s)};
     ShowLayers({3, 20});
     Page()->edtLayerDepth->setText(typed);
     Page()->edtLayerPetro->setText(u"U"_s);
+    FDialogs->Buttons = {TZavDialogs::mbCancel};
     Select(1);
-    // The other fields are written whatever the depth.
-    QCOMPARE(Rows(FPath, u"SELECT quote(DEPTHTO), PETRO FROM S3SCHDAT WHERE RECID=1"_s), QStringList{stored + u"|U"_s});
-    QCOMPARE(FDialogs->Messages(), QStringList());
+    const QString Read = u"SELECT quote(DEPTHTO), PETRO FROM S3SCHDAT WHERE RECID=1"_s;
+    if (reason.isEmpty()) {
+        QCOMPARE(Rows(FPath, Read), QStringList{stored + u"|U"_s});
+        QCOMPARE(FDialogs->Messages(), QStringList());
+        return;
+    }
+    // Refused: nothing of the layer is written, and it stays active with what was typed.
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    QCOMPARE(FDialogs->Shown.last().Heading,
+             u"Der Wert „%1“ im Feld „Tiefe UK [m]“ kann nicht gespeichert werden: %2"_s.arg(typed, reason));
+    QCOMPARE(Rows(FPath, Read), QStringList{stored + u"|<null>"_s});
+    QCOMPARE(Page()->ActiveLayer()->RecID(), 1);
+    QCOMPARE(Page()->edtLayerDepth->text(), typed);
+    QCOMPARE(Page()->edtLayerPetro->text(), u"U"_s);
+    // Discarded: the stored values are back, nothing is written, the other layer is chosen.
+    FDialogs->Buttons = {TZavDialogs::mbDiscard};
+    Select(1);
+    QCOMPARE(Rows(FPath, Read), QStringList{stored + u"|<null>"_s});
+    QCOMPARE(Page()->ActiveLayer()->RecID(), 2);
+    Select(0);
+    QCOMPARE(Page()->edtLayerDepth->text(), u"3"_s);
+    QCOMPARE(Page()->edtLayerPetro->text(), QString());
 }
 
 void TestLayerPage::clearTextFollowsEveryKey()
@@ -348,6 +374,37 @@ void TestLayerPage::hintsFollowEveryWriteBack()
     // Leaving the page takes the hints along.
     FForm->BtnBack->click();
     QVERIFY(!Hints->isVisible());
+}
+
+void TestLayerPage::untouchedLayersAreNeverWritten()
+{
+    // NULL texts, empty texts and a depth with 17 digits, in layers nobody types into.
+    ShowLayers({1, 2, 3}, {1, 0, 0},
+               {u"UPDATE S3SCHDAT SET FARBE='', DEPTHTO=2.0000000000000004 WHERE DEPTHTO=2"_s,
+                u"UPDATE S3SCHDAT SET GENESE='' WHERE DEPTHTO IS NULL"_s});
+    const QString Read = u"SELECT RECID, quote(DEPTHTO), quote(PETRO), quote(FARBE), quote(GENESE), quote(SART), "
+                         "quote(STRAT) FROM S3SCHDAT ORDER BY RECID"_s;
+    const QStringList Before = Rows(FPath, Read);
+    // Visited row by row, the page left and shown again: nothing changes.
+    for (int Row = 0; Row < List()->topLevelItemCount(); ++Row)
+        Select(Row);
+    FForm->BtnBack->click();
+    CommandOf(*FForm, "ShowLayers")->trigger();
+    QCOMPARE(Rows(FPath, Read), Before);
+    // Deleting the last layer writes none of the others.
+    Select(List()->topLevelItemCount() - 1);
+    FDialogs->Buttons = {TZavDialogs::mbYes};
+    CommandOf(*FForm, "DeleteLayer")->trigger();
+    FForm->BtnBack->click();
+    QCOMPARE(Rows(FPath, Read), Before.mid(0, Before.size() - 1));
+    // One field typed: only its column changes.
+    CommandOf(*FForm, "ShowLayers")->trigger();
+    Select(1);
+    Page()->edtLayerStrati->setText(u"qh"_s);
+    Select(0);
+    QStringList After = Before.mid(0, Before.size() - 1);
+    After[1].replace(After[1].lastIndexOf(u"NULL"_s), 4, u"'qh'"_s);
+    QCOMPARE(Rows(FPath, Read), After);
 }
 
 QTEST_MAIN(TestLayerPage)

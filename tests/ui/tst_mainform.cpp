@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <QDir>
@@ -193,23 +194,37 @@ void TestMainForm::selectionListsFromTheBuiltInSet()
     QVERIFY(ZAV_Dictionaries);
     const TDetailsPage *D = FForm->TabSheetBHDetails;
 
-    // Coordinate systems: letter codes only, from DBRE on; no headings, no EPSG numbers.
-    const QStringList KSys = ComboAbbrs(D->cmbCoordSys);
-    QVERIFY(!KSys.isEmpty());
-    QCOMPARE(KSys.first(), u"DBRE"_s);
-    for (const QString &Abbr : KSys)
-        QVERIFY2(!Abbr.isEmpty() && !Abbr.at(0).isDigit(), qPrintable(Abbr));
-    QVERIFY(!KSys.contains(u"25832"_s));
-
-    QCOMPARE(ComboAbbrs(D->cmbConfLevel),
-             QStringList({u"A"_s, u"F"_s, u"N"_s, u"U"_s, u"V"_s, u"V1"_s, u"V2"_s, u"V3"_s, u"V4"_s}));
-
-    // The federal states lose only their first entry, the heading.
-    const TZAVDict *Bland = ZAV_Dictionaries->GetDictionary(u"S3BLAND"_s);
-    QCOMPARE(D->cmbState->count(), Bland->Count() - 1);
+    // Only headings (codes of digits and dots holding a dot) are left out: letter codes,
+    // EPSG numbers, the confidentiality levels 0 to 3 and the first map sheet, 0086, stay.
+    const auto IsHeading = [](const QString &AAbbr) {
+        return AAbbr.contains(u'.') && QRegularExpression(u"^[0-9.]+$"_s).match(AAbbr).hasMatch();
+    };
+    struct TList
+    {
+        const QComboBox *Combo;
+        const char16_t *Dict;
+    };
+    for (const TList &L : {TList{D->cmbCoordSys, u"S3KSYS"}, TList{D->cmbConfLevel, u"S3VERT"},
+                           TList{D->cmbState, u"S3BLAND"}, TList{D->cmbTK25, u"S3TK25"},
+                           TList{D->cmbHSys, u"S3HSYS"}, TList{D->cmbTech, u"S3ASBBV"}}) {
+        const TZAVDict *Dict = ZAV_Dictionaries->GetDictionary(QString::fromUtf16(L.Dict));
+        QStringList Expected;
+        for (int I = 0; I < Dict->Count(); ++I) {
+            if (!IsHeading(Dict->Atom(I)->Abbr()))
+                Expected.append(Dict->Atom(I)->Abbr());
+        }
+        QStringList Listed = ComboAbbrs(L.Combo);
+        Listed.sort();
+        Expected.sort();
+        QCOMPARE(Listed, Expected);
+    }
+    QVERIFY(ComboAbbrs(D->cmbCoordSys).contains(u"25832"_s));
+    QVERIFY(ComboAbbrs(D->cmbCoordSys).contains(u"DBRE"_s));
+    QVERIFY(!ComboAbbrs(D->cmbCoordSys).contains(u"1.1.2"_s));
+    QCOMPARE(ComboAbbrs(D->cmbConfLevel), QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"A"_s, u"F"_s, u"N"_s, u"U"_s,
+                                                       u"V"_s, u"V1"_s, u"V2"_s, u"V3"_s, u"V4"_s}));
+    QVERIFY(ComboAbbrs(D->cmbTK25).contains(u"0086"_s));
     QVERIFY(!ComboAbbrs(D->cmbState).contains(u"3.2"_s));
-    const TZAVDict *TK25 = ZAV_Dictionaries->GetDictionary(u"S3TK25"_s);
-    QCOMPARE(D->cmbTK25->count(), TK25->Count() - 1);
 
     // The map sheets are sorted by their text, whatever the dictionary order.
     QCollator Collator{QLocale()};

@@ -5,12 +5,14 @@
 #include "DMBorehole.h"
 #include "LocaleGuard.h"
 #include "MainForm.h"
-#include "NumberFormat.h"
+#include "ZavNumbers.h"
 #include "SamplePage.h"
 #include "WaterlevelPage.h"
 #include "WindowTestUtil.h"
 #include "ZAV_WaterlevelsSamples.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -33,7 +35,8 @@ private slots:
     void sampleRoundTrip();
     void typedValues_data();
     void typedValues();
-    void lettersAreAMissingValue();
+    void unreadableTextIsRefused_data();
+    void unreadableTextIsRefused();
     void newRecordSelectsTheNewLastRow();
     void deleteKeyWithAndWithoutSelection();
     void refusedWriteKeepsTheEdit();
@@ -99,10 +102,12 @@ void TestRecordPages::waterlevelRoundTrip_data()
     QTest::newRow("negative level") << u"GWS"_s << u"-1.25"_s << u"edtWLGWS"_s << u"-1,25"_s << u"-1,25"_s;
     QTest::newRow("123456789.0") << u"GWR"_s << u"123456789.0"_s << u"edtWLGWR"_s << u"1,2345679E+08"_s
                                  << u"1,2345679E+08"_s;
-    QTest::newRow("date with a time of day") << u"GWDATUM"_s << u"45413.75"_s << u"edtWLDatum"_s << u"01.05.2024"_s
-                                             << u"01.05.2024"_s;
-    QTest::newRow("time difference 0") << u"GWZEIT"_s << u"0"_s << u"edtWLDeltat"_s << QString() << u"-"_s;
-    QTest::newRow("time difference -1") << u"GWZEIT"_s << u"-1"_s << u"edtWLDeltat"_s << QString() << u"-"_s;
+    QTest::newRow("date with a time of day") << u"GWDATUM"_s << u"45413.75"_s << u"edtWLDatum"_s
+                                             << u"01.05.2024 18:00"_s << u"01.05.2024 18:00"_s;
+    QTest::newRow("date before 1900") << u"GWDATUM"_s << u"-18000.25"_s << u"edtWLDatum"_s << u"18.09.1850 06:00"_s
+                                      << u"18.09.1850 06:00"_s;
+    QTest::newRow("time difference 0") << u"GWZEIT"_s << u"0"_s << u"edtWLDeltat"_s << u"0"_s << u"0"_s;
+    QTest::newRow("time difference -1") << u"GWZEIT"_s << u"-1"_s << u"edtWLDeltat"_s << u"-1"_s << u"-1"_s;
     QTest::newRow("time difference 5") << u"GWZEIT"_s << u"5"_s << u"edtWLDeltat"_s << u"5"_s << u"5"_s;
 }
 
@@ -183,27 +188,71 @@ void TestRecordPages::typedValues()
              QStringList{u"3.456|45415.0|0"_s}); // 3 May 2024, in days since 30 Dec 1899
     CommandOf(*FForm, "ShowWaterlevels")->trigger();
     QCOMPARE(WL()->List->topLevelItem(0)->text(0), listed);
-    // A two-digit year means this century.
-    WL()->edtWLDatum->setText(QLocale().toString(QDate(2024, 5, 3), QLocale::ShortFormat));
-    // A stored 0 shows as an empty field and stays 0 unless typed over; unreadable is -1.
-    QCOMPARE(WL()->edtWLDeltat->text(), QString());
-    WL()->edtWLDeltat->setText(u"bald"_s);
+    // A two-digit year means this century; a time of day is kept; a time difference of 0
+    // or less is stored as typed, an emptied field as NULL.
+    QCOMPARE(WL()->edtWLDeltat->text(), u"0"_s);
+    WL()->edtWLDatum->setText(QLocale().toString(QDate(2024, 5, 3), QLocale::ShortFormat) + u" 08:30"_s);
+    WL()->edtWLDeltat->setText(u"-2"_s);
+    WL()->edtWLDepth->clear();
     FForm->BtnBack->click();
-    QCOMPARE(Rows(FPath, u"SELECT quote(GWDATUM), quote(GWZEIT) FROM S3GRUNDW"_s),
-             QStringList{u"45415.0|NULL"_s});
+    QCOMPARE(Rows(FPath, u"SELECT quote(GW), quote(round(GWDATUM * 1440)), quote(GWZEIT) FROM S3GRUNDW"_s),
+             QStringList{u"NULL|65398110.0|-2"_s}); // 3 May 2024 08:30, in minutes since 30 Dec 1899
+    QCOMPARE(FDialogs->Messages(), QStringList());
 }
 
-void TestRecordPages::lettersAreAMissingValue()
+void TestRecordPages::unreadableTextIsRefused_data()
 {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("letters") << u"edtSampleTop"_s << u"oben"_s
+                             << u"Der Wert „oben“ im Feld „Oberkante [m]“ kann nicht gespeichert werden: keine Zahl"_s;
+    QTest::newRow("trailing letter") << u"edtSampleBottom"_s << u"3,5x"_s
+                                     << u"Der Wert „3,5x“ im Feld „Unterkante [m]“ kann nicht gespeichert werden: "
+                                        "keine Zahl"_s;
+    QTest::newRow("grouping or decimal") << u"edtSampleTop"_s << u"2.500"_s
+                                         << u"Der Wert „2.500“ im Feld „Oberkante [m]“ kann nicht gespeichert werden: "
+                                            "2,5 oder 2500?"_s;
+}
+
+void TestRecordPages::unreadableTextIsRefused()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, heading);
     TLocaleGuard Guard{QLocale(u"de_DE"_s)};
     Show("ShowSamples", {u"INSERT INTO S3PROBEN (LOCID,RECID,INVZBEG,INVZEND) VALUES (1,1,1.5,2)"_s,
                          u"INSERT INTO S3PROBEN (LOCID,RECID) VALUES (1,2)"_s});
-    Samples()->edtSampleTop->setText(u"oben"_s);
+    const QString Read = u"SELECT quote(INVZBEG), quote(INVZEND), quote(INVNAME) FROM S3PROBEN ORDER BY RECID"_s;
+    const QStringList Before = Rows(FPath, Read);
+    auto *Edit = Samples()->findChild<QLineEdit *>(control);
+    Samples()->edtSampleName->setText(u"P1"_s);
+    Edit->setText(typed);
+    // "Abbrechen": nothing is written, the row stays chosen and the field keeps the text.
+    FDialogs->Shown.clear();
+    FDialogs->Buttons = {TZavDialogs::mbCancel};
     Samples()->List->setCurrentItem(Samples()->List->topLevelItem(1));
-    QCOMPARE(Rows(FPath, u"SELECT quote(INVZBEG), quote(INVZEND) FROM S3PROBEN WHERE RECID=1"_s),
-             QStringList{u"NULL|2.0"_s});
-    QCOMPARE(ListRowTexts(Samples()->List).value(0), u"|-|2,00"_s);
-    QCOMPARE(FDialogs->Messages(), QStringList());
+    QVERIFY2(FDialogs->Shown.size() == 1, qPrintable(FDialogs->Messages().join(u'\n')));
+    QCOMPARE(FDialogs->Shown.last().Heading, heading);
+    QCOMPARE(FDialogs->Shown.last().Buttons, TZavDialogs::mbCancel | TZavDialogs::mbDiscard);
+    QCOMPARE(Rows(FPath, Read), Before);
+    QCOMPARE(Samples()->List->indexOfTopLevelItem(Samples()->List->selectedItems().value(0)), 0);
+    QCOMPARE(Edit->text(), typed);
+    QCOMPARE(Samples()->edtSampleName->text(), u"P1"_s);
+    // The same on leaving the page: it stays.
+    FDialogs->Buttons = {TZavDialogs::mbCancel};
+    FForm->BtnBack->click();
+    QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piSamples));
+    QCOMPARE(Edit->text(), typed);
+    // "Änderungen verwerfen": the stored values are back, nothing is written, and the
+    // other row is chosen.
+    FDialogs->Buttons = {TZavDialogs::mbDiscard};
+    Samples()->List->setCurrentItem(Samples()->List->topLevelItem(1));
+    QCOMPARE(Rows(FPath, Read), Before);
+    QCOMPARE(Samples()->List->indexOfTopLevelItem(Samples()->List->selectedItems().value(0)), 1);
+    Samples()->List->setCurrentItem(Samples()->List->topLevelItem(0));
+    QCOMPARE(Samples()->edtSampleTop->text(), u"1,50"_s);
+    QCOMPARE(Samples()->edtSampleName->text(), QString());
 }
 
 void TestRecordPages::newRecordSelectsTheNewLastRow()
@@ -244,11 +293,27 @@ void TestRecordPages::deleteKeyWithAndWithoutSelection()
 void TestRecordPages::refusedWriteKeepsTheEdit()
 {
     Show("ShowSamples", {u"INSERT INTO S3PROBEN (LOCID,RECID,INVNAME) VALUES (1,1,'P1'),(1,2,'P2')"_s});
-    QCOMPARE(Samples()->edtSampleName->maxLength(), 20);
-    Samples()->edtSampleName->setMaxLength(100);
-    Samples()->edtSampleName->setText(QString(21, u'n'));
-    Samples()->List->setCurrentItem(Samples()->List->topLevelItem(1));
+    // Too long a paste is refused with a message, never cut.
+    QLineEdit *Name = Samples()->edtSampleName;
+    Name->setText(u"P"_s);
+    QGuiApplication::clipboard()->setText(QString(20, u'n'));
+    Name->end(false);
+    Name->paste();
+    QCOMPARE(Name->text(), u"P"_s);
+    QTRY_COMPARE(FDialogs->Messages().size(), 1);
+    QVERIFY2(FDialogs->Shown.last().Heading.contains(u"„Bezeichnung“"_s), qPrintable(FDialogs->Shown.last().Heading));
+    QVERIFY2(FDialogs->Shown.last().Text.contains(u"höchstens 20 Zeichen"_s), qPrintable(FDialogs->Shown.last().Text));
+    Name->selectAll();
+    Name->paste();
+    QCOMPARE(Name->text(), QString(20, u'n'));
+    QCoreApplication::processEvents();
     QCOMPARE(FDialogs->Messages().size(), 1);
+    FDialogs->Shown.clear();
+    // Past the limit by other ways than typing, the catalogue refuses it with the field named.
+    Name->setText(QString(21, u'n'));
+    QCoreApplication::processEvents();
+    Samples()->List->setCurrentItem(Samples()->List->topLevelItem(1));
+    QVERIFY2(FDialogs->Messages().size() == 1, qPrintable(FDialogs->Messages().join(u'\n')));
     QVERIFY2(FDialogs->Shown.last().Heading.contains(u"„Bezeichnung“"_s), qPrintable(FDialogs->Shown.last().Heading));
     QCOMPARE(Samples()->List->indexOfTopLevelItem(Samples()->List->selectedItems().value(0)), 0);
     QCOMPARE(Samples()->edtSampleName->text(), QString(21, u'n'));
