@@ -83,14 +83,7 @@ void TAbstractZAV_Layer::RestoreColumn(const QString &AColumn, const QVariant &A
 
 void TAbstractZAV_Layer::DiscardEdits()
 {
-    const QStringList Columns = FStoredRow.EditedColumns();
-    for (const QString &Column : Columns) {
-        bool Read = false;
-        const QVariant Stored = FStoredRow.ReadValue(Column, &Read);
-        if (Read)
-            RestoreColumn(Column, Stored);
-    }
-    FStoredRow.ClearEdits();
+    FStoredRow.DiscardEdits([this](const QString &AColumn, const QVariant &AValue) { RestoreColumn(AColumn, AValue); });
 }
 
 QString TAbstractZAV_Layer::GetISOLimeCont() const

@@ -71,6 +71,19 @@ void TZAV_StoredRow::ClearEdits()
     FEditValues.clear();
 }
 
+void TZAV_StoredRow::DiscardEdits(const std::function<void(const QString &, const QVariant &)> &ARestore)
+{
+    // A copy: restoring may mark the column edited again.
+    const QStringList Columns = FEditColumns;
+    for (const QString &Column : Columns) {
+        bool Read = false;
+        const QVariant Stored = ReadValue(Column, &Read);
+        if (Read)
+            ARestore(Column, Stored);
+    }
+    ClearEdits();
+}
+
 QVariant TZAV_StoredRow::Value(const QString &AColumn, bool *AFound) const
 {
     const qsizetype At = FEditColumns.indexOf(AColumn);

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 
 class TZavDataSet;
 class TZavQuery;
@@ -27,6 +29,9 @@ public:
     const QStringList &EditedColumns() const { return FEditColumns; }
     const QList<QVariant> &EditedValues() const { return FEditValues; }
     void ClearEdits();
+    // Hands the value as read of each edited column to ARestore (columns never read are
+    // skipped), then forgets the edits.
+    void DiscardEdits(const std::function<void(const QString &, const QVariant &)> &ARestore);
     // The value of AColumn as it stands: as edited, else as read; AFound false when it was
     // neither edited nor read.
     QVariant Value(const QString &AColumn, bool *AFound = nullptr) const;

@@ -115,18 +115,22 @@ void TZAV_Groundwater::SetDeltaTime(int Value)
     FStoredRow.SetEdit(QStringLiteral("GWZEIT"), Value == -1 ? QVariant() : QVariant(Value));
 }
 
+double *TZAV_Groundwater::LevelField(const QString &AColumn)
+{
+    static const std::pair<const char16_t *, double TZAV_Groundwater::*> Levels[] = {
+        {u"GW", &TZAV_Groundwater::FDepth}, {u"GWF", &TZAV_Groundwater::FGWF}, {u"GWS", &TZAV_Groundwater::FGWS},
+        {u"GWV", &TZAV_Groundwater::FGWV},  {u"GWR", &TZAV_Groundwater::FGWR}};
+    for (const auto &[Column, Field] : Levels) {
+        if (AColumn == QStringView(Column))
+            return &(this->*Field);
+    }
+    return nullptr;
+}
+
 void TZAV_Groundwater::SetColumnValue(const QString &AColumn, const QVariant &AValue)
 {
-    if (AColumn == u"GW")
-        FDepth = LevelOf(AValue);
-    else if (AColumn == u"GWF")
-        FGWF = LevelOf(AValue);
-    else if (AColumn == u"GWS")
-        FGWS = LevelOf(AValue);
-    else if (AColumn == u"GWV")
-        FGWV = LevelOf(AValue);
-    else if (AColumn == u"GWR")
-        FGWR = LevelOf(AValue);
+    if (double *Level = LevelField(AColumn))
+        *Level = LevelOf(AValue);
     else if (AColumn == u"GWDATUM")
         FDateMeasured = AValue.isNull() ? 0 : AValue.toDouble();
     else if (AColumn == u"GWZEIT")
@@ -136,14 +140,8 @@ void TZAV_Groundwater::SetColumnValue(const QString &AColumn, const QVariant &AV
 
 void TZAV_Groundwater::DiscardEdits()
 {
-    const QStringList Columns = FStoredRow.EditedColumns();
-    for (const QString &Column : Columns) {
-        bool Read = false;
-        const QVariant Stored = FStoredRow.ReadValue(Column, &Read);
-        if (Read)
-            SetColumnValue(Column, Stored);
-    }
-    FStoredRow.ClearEdits();
+    FStoredRow.DiscardEdits(
+        [this](const QString &AColumn, const QVariant &AValue) { SetColumnValue(AColumn, AValue); });
 }
 
 QVariant TZAV_Groundwater::ColumnValue(const QString &AColumn) const
@@ -152,16 +150,8 @@ QVariant TZAV_Groundwater::ColumnValue(const QString &AColumn) const
     const QVariant Value = FStoredRow.Value(AColumn, &Found);
     if (Found)
         return Value;
-    if (AColumn == u"GW")
-        return LevelValue(FDepth);
-    if (AColumn == u"GWF")
-        return LevelValue(FGWF);
-    if (AColumn == u"GWS")
-        return LevelValue(FGWS);
-    if (AColumn == u"GWV")
-        return LevelValue(FGWV);
-    if (AColumn == u"GWR")
-        return LevelValue(FGWR);
+    if (const double *Level = const_cast<TZAV_Groundwater *>(this)->LevelField(AColumn))
+        return LevelValue(*Level);
     if (AColumn == u"GWDATUM")
         return FDateMeasured == 0 || std::isnan(FDateMeasured) ? QVariant() : QVariant(FDateMeasured);
     if (AColumn == u"GWZEIT")
@@ -234,14 +224,8 @@ void TZAV_Sample::SetColumnValue(const QString &AColumn, const QVariant &AValue)
 
 void TZAV_Sample::DiscardEdits()
 {
-    const QStringList Columns = FStoredRow.EditedColumns();
-    for (const QString &Column : Columns) {
-        bool Read = false;
-        const QVariant Stored = FStoredRow.ReadValue(Column, &Read);
-        if (Read)
-            SetColumnValue(Column, Stored);
-    }
-    FStoredRow.ClearEdits();
+    FStoredRow.DiscardEdits(
+        [this](const QString &AColumn, const QVariant &AValue) { SetColumnValue(AColumn, AValue); });
 }
 
 QVariant TZAV_Sample::ColumnValue(const QString &AColumn) const

@@ -61,6 +61,9 @@ public:
     virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename);
 
 private:
+    // The field of a depth or level column (GW, GWF, GWS, GWV, GWR); null for another.
+    double *LevelField(const QString &AColumn);
+
     TZAV_StoredRow FStoredRow; // the written columns as read
     double FDateMeasured = 0;
     double FDepth = 0;

@@ -62,7 +62,8 @@ QLineEdit *TRecordPage::AddField(const QString &AName, const QString &ACaption, 
 {
     auto *Edit = new QLineEdit(Panel);
     Edit->setObjectName(AName);
-    Edit->setFixedWidth(qMax(120, Edit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12));
+    // Wide enough for a date with its time of day.
+    Edit->setFixedWidth(qMax(120, Edit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 12));
     auto *Caption = new QLabel(ACaption, Panel);
     Caption->setBuddy(Edit);
     const int Row = int(FFields.size());

@@ -15,7 +15,7 @@ TWaterlevelPage::TWaterlevelPage(TZAV3MainForm &AForm)
                    QStringLiteral("Angestiegen auf [m]"), QStringLiteral("Versickert bei [m]"),
                    QStringLiteral("nach Abschluss der Bohrarbeiten [m]"), QStringLiteral("Datum"),
                    QStringLiteral("Zeitdifferenz [h]")},
-                  {120, 120, 140, 150, 120, 80, 100}, AForm.NewWaterlevel, AForm.DeleteWaterlevel)
+                  {120, 120, 140, 150, 120, 130, 100}, AForm.NewWaterlevel, AForm.DeleteWaterlevel)
 {
     using K = TZavFieldKind;
     edtWLDepth = AddField(QStringLiteral("edtWLDepth"), QStringLiteral("Angetroffen [m]"), QStringLiteral("GW"), K::Number);
