@@ -18,31 +18,49 @@ TDMBorehole *DMBorehole = nullptr;
 
 namespace {
 
-// The module's statements, in the Access dialect the engine layer translates.
-const QString QMaxLocID = QStringLiteral("SELECT MAX(LOCID) AS MAXID FROM %s");
+// The module's statements, in the Access dialect the engine layer translates. A "%s"
+// after WHERE takes a borehole's key condition (BoreholeKeyCondition).
+const QString QMaxLocIDOfTable = QStringLiteral("SELECT MAX(LOCID) AS M FROM %s");
+const QString QMaxLocID = QStringLiteral("SELECT MAX(M) AS MAXID FROM (%s) AS LOCIDS");
 const QString QInsertBorehole = QStringLiteral("INSERT INTO %s (LOCID,RECID,PRJ_ID) VALUES (%d,1,\"ZAVGEN\")");
-const QString QMaxRecID = QStringLiteral("SELECT MAX(RECID) AS MAXID FROM %s WHERE LOCID=%d");
-const QString QMaxLayerID = QStringLiteral("SELECT MAX(LAYERID) AS MAXID FROM %s WHERE LOCID=%d");
-const QString QMaxDepth = QStringLiteral("SELECT MAX(DEPTHTO) AS MAXDEPTH FROM %s WHERE LOCID=%d");
+const QString QMaxRecID = QStringLiteral("SELECT MAX(RECID) AS MAXID FROM %s WHERE %s");
+const QString QMaxLayerID = QStringLiteral("SELECT MAX(LAYERID) AS MAXID FROM %s WHERE %s");
+const QString QMaxDepth = QStringLiteral("SELECT MAX(DEPTHTO) AS MAXDEPTH FROM %s WHERE %s");
 const QString QInsertLayer = QStringLiteral(
     "INSERT INTO %s (LOCID,RECID,INTV,LAYERID,LAYERCNTR,INTGRUPPE,DEPTHTO) VALUES (%d,%d,0,%d,0,\"ERST\",%g)");
 const QString QInsertLayerPrj = QStringLiteral(
     "INSERT INTO %s (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,INTGRUPPE,DEPTHTO) VALUES (%s,%d,%d,0,%d,0,\"ERST\",%g)");
-const QString QLayerIDOfRow = QStringLiteral("SELECT LAYERID FROM %s WHERE (LOCID=%d) AND (RECID=%d)");
-const QString QMaxLayerCntr = QStringLiteral(
-    "SELECT MAX(LAYERCNTR) AS MAXCNTR FROM %s WHERE (LOCID=%d) AND (LAYERID=%d)");
+const QString QLayerIDOfRow = QStringLiteral("SELECT LAYERID FROM %s WHERE %s AND (RECID=%d)");
+const QString QMaxLayerCntr = QStringLiteral("SELECT MAX(LAYERCNTR) AS MAXCNTR FROM %s WHERE %s AND (LAYERID=%d)");
 const QString QInsertSublayer = QStringLiteral(
     "INSERT INTO %s (LOCID,RECID,INTV,LAYERID,LAYERCNTR,INTGRUPPE) VALUES (%d,%d,0,%d,%d,\"ERST\")");
 const QString QInsertSublayerPrj = QStringLiteral(
     "INSERT INTO %s (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,INTGRUPPE) VALUES (%s,%d,%d,0,%d,%d,\"ERST\")");
 const QString QInsertChild = QStringLiteral("INSERT INTO %s (LOCID,RECID) VALUES (%d,%d)");
 const QString QInsertChildPrj = QStringLiteral("INSERT INTO %s (PRJ_ID,LOCID,RECID) VALUES (%s,%d,%d)");
-const QString QDeleteChildren = QStringLiteral("DELETE * FROM %s WHERE (LOCID=%d)");
-const QString QDeleteMaster = QStringLiteral("DELETE * FROM %s WHERE LOCID=%d");
-const QString QDeleteRow = QStringLiteral("DELETE * FROM %s WHERE (LOCID=%d) AND (RECID=%d)");
-const QString QCountBorehole = QStringLiteral("SELECT COUNT(*) AS NROWS FROM %s WHERE LOCID=%d");
+const QString QDeleteBoreholeRows = QStringLiteral("DELETE * FROM %s WHERE %s");
+const QString QDeleteRow = QStringLiteral("DELETE * FROM %s WHERE %s AND (RECID=%d)");
+const QString QCountBorehole = QStringLiteral("SELECT COUNT(*) AS NROWS FROM %s WHERE %s");
+const QString QCountRow = QStringLiteral("SELECT COUNT(*) AS NROWS FROM %s WHERE %s AND (RECID=%d)");
 
 const QString CopyPrefix = QStringLiteral("Kopie von ");
+
+// The tables of the catalogue's set besides the four the system works on; a borehole's
+// rows there are deleted with it, and their LOCIDs are never handed out again.
+const QStringList OtherS3Tables{
+    QStringLiteral("S3ARCHIV"), QStringLiteral("S3ASBBL"),  QStringLiteral("S3ASBFI"),  QStringLiteral("S3ASBRO"),
+    QStringLiteral("S3ASBSE"),  QStringLiteral("S3ASBSTM"), QStringLiteral("S3ASBVF"),  QStringLiteral("S3PROFIL"),
+    QStringLiteral("S3SCHTIT"), QStringLiteral("S3SNDDAT"), QStringLiteral("S3SNDREG")};
+
+// How messages name a record: "Die Schicht (LOCID 3, RECID 2) im Projekt „NEU“".
+QString RecordName(const QString &AWhat, const QString &APrj_ID, int ALocID, int ARecID = -1)
+{
+    QString Result = ARecID < 0 ? QStringLiteral("%1 (LOCID %2)").arg(AWhat).arg(ALocID)
+                                : QStringLiteral("%1 (LOCID %2, RECID %3)").arg(AWhat).arg(ALocID).arg(ARecID);
+    if (!APrj_ID.isEmpty())
+        Result += QStringLiteral(" im Projekt „%1“").arg(APrj_ID);
+    return Result;
+}
 
 } // namespace
 
@@ -73,6 +91,7 @@ void TDMBorehole::DataModuleCreate()
 bool TDMBorehole::ConnectToDatabase(const QString &AFilename)
 {
     FFilename.clear();
+    FOtherTablenames.clear();
     const bool Server = TZavServerAddress::IsServerAddress(AFilename);
     QString ConnectStr = Server ? ServerConnectTemplate : ConnectTemplate;
     ConnectStr.replace(QStringLiteral("%s"), AFilename);
@@ -127,9 +146,37 @@ bool TDMBorehole::ConnectToDatabase(const QString &AFilename)
                             .arg(Missing.join(QStringLiteral(", ")));
         return false;
     }
+    try {
+        ResolveOtherTables(Tables);
+    } catch (const EDatabaseError &E) {
+        FConnectError = E.Message();
+        FConnectErrorKind = E.Kind();
+        return false;
+    }
     // A server address is kept without its password.
     FFilename = Server ? ConnBorehole.DatabasePath() : AFilename;
     return true;
+}
+
+void TDMBorehole::ResolveOtherTables(const QStringList &ATables)
+{
+    // As the four are resolved: the default name first, else the prefixed one. A table
+    // without the key columns holds no rows of a borehole.
+    for (const QString &Default : OtherS3Tables) {
+        QString Name;
+        if (ATables.contains(Default, Qt::CaseInsensitive))
+            Name = Default;
+        else if (ATables.contains(GEODIN_Prefix + Default, Qt::CaseInsensitive))
+            Name = GEODIN_Prefix + Default;
+        if (!Name.isEmpty() && ConnBorehole.ColumnInfo(Name, QStringLiteral("LOCID")).Exists
+            && ConnBorehole.ColumnInfo(Name, QStringLiteral("PRJ_ID")).Exists)
+            FOtherTablenames.append(Name);
+    }
+}
+
+QStringList TDMBorehole::BoreholeTablenames() const
+{
+    return QStringList{FS3Tablename, FS3SchichtTablename, FS3GrundWTablename, FS3ProbenTablename} + FOtherTablenames;
 }
 
 bool TDMBorehole::OpenTblBorehole()
@@ -175,14 +222,34 @@ int TDMBorehole::DeleteRows(const QString &AStatement)
     return ADOCommandDelete.ExecSQL();
 }
 
-void TDMBorehole::CheckBoreholeExists(int ALocID)
+int TDMBorehole::CountRows(const QString &AStatement)
+{
+    // A query of its own: QyDynamic may be lent out, and the deletes' component shows
+    // the last delete.
+    TZavQuery Query(ConnBorehole);
+    Query.SetSQL(AStatement);
+    Query.Open();
+    return Query.FieldByName(QStringLiteral("NROWS")).AsInteger();
+}
+
+int TDMBorehole::NewLocID()
+{
+    // Rows an older program left in another table of the set (S3ARCHIV, ...) must not
+    // become the rows of a new borehole.
+    QStringList Parts;
+    for (const QString &Table : BoreholeTablenames())
+        Parts.append(ZavFormat(QMaxLocIDOfTable, {Table}));
+    return LookUpMax(ZavFormat(QMaxLocID, {Parts.join(QStringLiteral(" UNION ALL "))}), QStringLiteral("MAXID")) + 1;
+}
+
+void TDMBorehole::CheckBoreholeExists(int ALocID, const QString &APrj_ID)
 {
     // Rows of a borehole another user deleted meanwhile would belong to nothing and
     // never be shown.
-    if (LookUpMax(ZavFormat(QCountBorehole, {FS3Tablename, ALocID}), QStringLiteral("NROWS")) == 0)
-        throw EDatabaseError(QStringLiteral("Die Bohrung (LOCID %1) wurde inzwischen von einem anderen Benutzer gelöscht; "
-                                            "es wurde nichts angelegt")
-                                 .arg(ALocID),
+    if (CountRows(ZavFormat(QCountBorehole, {FS3Tablename, BoreholeKeyCondition(APrj_ID, ALocID)})) == 0)
+        throw EDatabaseError(RecordName(QStringLiteral("Die Bohrung"), APrj_ID, ALocID)
+                                 + QStringLiteral(" wurde inzwischen von einem anderen Benutzer gelöscht; "
+                                                  "es wurde nichts angelegt"),
                              QString(), EDatabaseError::ekRowDeleted);
 }
 
@@ -192,54 +259,61 @@ int TDMBorehole::AddBorehole()
     // one file cannot both take the same LOCID.
     TZavTransaction Transaction(ConnBorehole);
     ConnBorehole.SerializeOn(FS3Tablename, 0);
-    const int NewLocID = LookUpMax(ZavFormat(QMaxLocID, {FS3Tablename}), QStringLiteral("MAXID")) + 1;
-    InsertRow(ZavFormat(QInsertBorehole, {FS3Tablename, NewLocID}));
+    const int LocID = NewLocID();
+    InsertRow(ZavFormat(QInsertBorehole, {FS3Tablename, LocID}));
     Transaction.Commit();
-    return NewLocID;
+    return LocID;
 }
 
-int TDMBorehole::DuplicateBorehole(int SourceLocID)
+int TDMBorehole::DuplicateBorehole(int SourceLocID, const QString &APrj_ID)
 {
     TZavTransaction Transaction(ConnBorehole);
     ConnBorehole.SerializeOn(FS3Tablename, 0);
-    const int NewLocID = LookUpMax(ZavFormat(QMaxLocID, {FS3Tablename}), QStringLiteral("MAXID")) + 1;
+    const int LocID = NewLocID();
 
     tblStamm.Close();
     tblStamm.SetTableName(FS3Tablename);
     // Reads only the rows of the source, in storage order, so the walk below finds the
     // same first row without loading a large catalogue (20,000 rows took 0.7 s).
-    tblStamm.SetFilter(ZavFormat(QStringLiteral("LOCID=%d"), {SourceLocID}));
+    tblStamm.SetFilter(BoreholeKeyCondition(APrj_ID, SourceLocID));
     tblStamm.Open();
     tblStamm.First();
-    while (!tblStamm.Eof() && tblStamm.FieldByName(QStringLiteral("LOCID")).AsInteger() != SourceLocID)
-        tblStamm.Next();
-    if (!tblStamm.Eof()) {
-        const QString SourceName = tblStamm.FieldByName(QStringLiteral("ANAME")).AsString();
-        QList<QVariant> Values;
-        for (int I = 0; I < tblStamm.FieldCount(); ++I)
-            Values.append(tblStamm.Fields(I).Value());
-        tblStamm.Append();
-        // The stored values as they are: a copy must not pass through the locale
-        // conversion of typed input (a date kept as ISO text, '12,5' in a number column).
-        for (int I = 0; I < Values.size(); ++I)
-            tblStamm.SetFieldStored(I, Values[I]);
-        tblStamm.SetFieldValue(QStringLiteral("LOCID"), NewLocID);
-        tblStamm.SetFieldValue(QStringLiteral("ANAME"), CopyPrefix + SourceName);
-        tblStamm.Post();
+    if (tblStamm.Eof())
+        throw EDatabaseError(RecordName(QStringLiteral("Die Bohrung"), APrj_ID, SourceLocID)
+                                 + QStringLiteral(" gibt es nicht mehr (inzwischen von einem anderen Benutzer gelöscht); "
+                                                  "es wurde nichts kopiert"),
+                             QString(), EDatabaseError::ekRowDeleted);
+    const QString SourceName = tblStamm.FieldByName(QStringLiteral("ANAME")).AsString();
+    QList<QVariant> Values;
+    for (int I = 0; I < tblStamm.FieldCount(); ++I)
+        Values.append(tblStamm.Fields(I).Value());
+    tblStamm.Append();
+    // The stored values as they are: a copy must not pass through the locale conversion
+    // of typed input (a date kept as ISO text, '12,5' in a number column).
+    for (int I = 0; I < Values.size(); ++I)
+        tblStamm.SetFieldStored(I, Values[I]);
+    tblStamm.SetFieldValue(QStringLiteral("LOCID"), LocID);
+    tblStamm.SetFieldValue(QStringLiteral("ANAME"), CopyPrefix + SourceName);
+    // Each of these names one record everywhere; a copy is another record.
+    for (const QString &Column : {QStringLiteral("GUID"), QStringLiteral("BMLID")}) {
+        if (tblStamm.FindField(Column))
+            tblStamm.SetFieldNull(Column);
     }
+    tblStamm.Post();
     Transaction.Commit();
-    return NewLocID;
+    return LocID;
 }
 
 int TDMBorehole::AddLayer(int ALocID, const QString &APrj_ID)
 {
     const QString &Table = FS3SchichtTablename;
+    const QString Key = BoreholeKeyCondition(APrj_ID, ALocID);
     TZavTransaction Transaction(ConnBorehole);
     ConnBorehole.SerializeOn(Table, ALocID);
-    CheckBoreholeExists(ALocID);
-    const int RecID = LookUpMax(ZavFormat(QMaxRecID, {Table, ALocID}), QStringLiteral("MAXID")) + 1;
-    const int NewLayerID = LookUpMax(ZavFormat(QMaxLayerID, {Table, ALocID}), QStringLiteral("MAXID")) + 1;
-    const double MaxDepth = LookUpFloat(ZavFormat(QMaxDepth, {Table, ALocID}), QStringLiteral("MAXDEPTH")) + 1.0;
+    CheckBoreholeExists(ALocID, APrj_ID);
+    const int RecID = LookUpMax(ZavFormat(QMaxRecID, {Table, Key}), QStringLiteral("MAXID")) + 1;
+    const int NewLayerID = LookUpMax(ZavFormat(QMaxLayerID, {Table, Key}), QStringLiteral("MAXID")) + 1;
+    const double MaxDepth = LookUpFloat(ZavFormat(QMaxDepth, {Table, Key}), QStringLiteral("MAXDEPTH")) + 1.0;
     if (APrj_ID.isEmpty())
         InsertRow(ZavFormat(QInsertLayer, {Table, ALocID, RecID, NewLayerID, MaxDepth}));
     else
@@ -251,22 +325,21 @@ int TDMBorehole::AddLayer(int ALocID, const QString &APrj_ID)
 int TDMBorehole::AddSublayer(int ALocID, int ARecID, const QString &APrj_ID)
 {
     const QString &Table = FS3SchichtTablename;
+    const QString Key = BoreholeKeyCondition(APrj_ID, ALocID);
     TZavTransaction Transaction(ConnBorehole);
     ConnBorehole.SerializeOn(Table, ALocID);
-    CheckBoreholeExists(ALocID);
-    const int RecID = LookUpMax(ZavFormat(QMaxRecID, {Table, ALocID}), QStringLiteral("MAXID")) + 1;
+    CheckBoreholeExists(ALocID, APrj_ID);
+    const int RecID = LookUpMax(ZavFormat(QMaxRecID, {Table, Key}), QStringLiteral("MAXID")) + 1;
     QyDynamic.Close();
-    QyDynamic.SetSQL(ZavFormat(QLayerIDOfRow, {Table, ALocID, ARecID}));
+    QyDynamic.SetSQL(ZavFormat(QLayerIDOfRow, {Table, Key, ARecID}));
     QyDynamic.Open();
     // Another program may have deleted the layer: a sublayer of no layer is never shown.
     if (QyDynamic.RecordCount() == 0)
-        throw EDatabaseError(QStringLiteral("Die Schicht (LOCID %1, RECID %2) wurde nicht gefunden; "
-                                            "die Unterschicht wurde nicht angelegt")
-                                 .arg(ALocID)
-                                 .arg(ARecID));
+        throw EDatabaseError(RecordName(QStringLiteral("Die Schicht"), APrj_ID, ALocID, ARecID)
+                             + QStringLiteral(" wurde nicht gefunden; die Unterschicht wurde nicht angelegt"));
     const int ParentLayerID = QyDynamic.FieldByName(QStringLiteral("LAYERID")).AsInteger();
     const int NewLayerCntr =
-        LookUpMax(ZavFormat(QMaxLayerCntr, {Table, ALocID, ParentLayerID}), QStringLiteral("MAXCNTR")) + 1;
+        LookUpMax(ZavFormat(QMaxLayerCntr, {Table, Key, ParentLayerID}), QStringLiteral("MAXCNTR")) + 1;
     if (APrj_ID.isEmpty())
         InsertRow(ZavFormat(QInsertSublayer, {Table, ALocID, RecID, ParentLayerID, NewLayerCntr}));
     else
@@ -279,8 +352,9 @@ int TDMBorehole::AddChildRow(const QString &ATablename, int ALocID, const QStrin
 {
     TZavTransaction Transaction(ConnBorehole);
     ConnBorehole.SerializeOn(ATablename, ALocID);
-    CheckBoreholeExists(ALocID);
-    const int RecID = LookUpMax(ZavFormat(QMaxRecID, {ATablename, ALocID}), QStringLiteral("MAXID")) + 1;
+    CheckBoreholeExists(ALocID, APrj_ID);
+    const int RecID =
+        LookUpMax(ZavFormat(QMaxRecID, {ATablename, BoreholeKeyCondition(APrj_ID, ALocID)}), QStringLiteral("MAXID")) + 1;
     if (APrj_ID.isEmpty())
         InsertRow(ZavFormat(QInsertChild, {ATablename, ALocID, RecID}));
     else
@@ -299,8 +373,9 @@ int TDMBorehole::AddSample(int ALocID, const QString &APrj_ID)
     return AddChildRow(FS3ProbenTablename, ALocID, APrj_ID);
 }
 
-bool TDMBorehole::DeleteBorehole(int ALocID, bool DeleteChilds)
+bool TDMBorehole::DeleteBorehole(int ALocID, const QString &APrj_ID, bool DeleteChilds)
 {
+    const QString Key = BoreholeKeyCondition(APrj_ID, ALocID);
     // One transaction: a failing delete leaves the whole borehole in place instead of a
     // borehole without layers.
     TZavTransaction Transaction(ConnBorehole);
@@ -309,31 +384,67 @@ bool TDMBorehole::DeleteBorehole(int ALocID, bool DeleteChilds)
     for (const QString *Table : {&FS3SchichtTablename, &FS3ProbenTablename, &FS3GrundWTablename})
         ConnBorehole.SerializeOn(*Table, ALocID);
     if (DeleteChilds) {
-        DeleteRows(ZavFormat(QDeleteChildren, {FS3SchichtTablename, ALocID}));
-        DeleteRows(ZavFormat(QDeleteChildren, {FS3ProbenTablename, ALocID}));
-        DeleteRows(ZavFormat(QDeleteChildren, {FS3GrundWTablename, ALocID}));
+        for (const QString &Table : QStringList{FS3SchichtTablename, FS3ProbenTablename, FS3GrundWTablename} + FOtherTablenames)
+            DeleteRows(ZavFormat(QDeleteBoreholeRows, {Table, Key}));
     }
-    const int Deleted = DeleteRows(ZavFormat(QDeleteMaster, {FS3Tablename, ALocID}));
+    const int Deleted = DeleteRows(ZavFormat(QDeleteBoreholeRows, {FS3Tablename, Key}));
     Transaction.Commit();
     return Deleted > 0;
 }
 
-bool TDMBorehole::DeleteChildRow(const QString &ATablename, int ALocID, int ARecID)
+QStringList TDMBorehole::OtherTablesOfBorehole(int ALocID, const QString &APrj_ID)
 {
-    return DeleteRows(ZavFormat(QDeleteRow, {ATablename, ALocID, ARecID})) > 0;
+    const QString Key = BoreholeKeyCondition(APrj_ID, ALocID);
+    QStringList Result;
+    for (const QString &Table : std::as_const(FOtherTablenames)) {
+        if (CountRows(ZavFormat(QCountBorehole, {Table, Key})) > 0)
+            Result.append(Table);
+    }
+    return Result;
 }
 
-bool TDMBorehole::DeleteLayer(int ALocID, int ARecID)
+bool TDMBorehole::DeleteChildRow(const QString &ATablename, int ALocID, const QString &APrj_ID, int ARecID,
+                                 const QString &AWhat)
 {
-    return DeleteChildRow(FS3SchichtTablename, ALocID, ARecID);
+    const QString Key = BoreholeKeyCondition(APrj_ID, ALocID);
+    TZavTransaction Transaction(ConnBorehole);
+    ConnBorehole.SerializeOn(ATablename, ALocID);
+    const QString Count = ZavFormat(QCountRow, {ATablename, Key, ARecID});
+    // Counted first: a catalogue taken over from Access may hold a row twice, and one
+    // delete would then take both.
+    const int Rows = CountRows(Count);
+    if (Rows == 0)
+        throw EDatabaseError(RecordName(AWhat, APrj_ID, ALocID, ARecID)
+                                 + QStringLiteral(" wurde inzwischen von einem anderen Benutzer gelöscht"),
+                             Count, EDatabaseError::ekRowDeleted);
+    if (Rows > 1)
+        throw EDatabaseError(RecordName(AWhat, APrj_ID, ALocID, ARecID)
+                                 + QStringLiteral(" ist im Katalog doppelt gespeichert (%1 Zeilen mit diesen Kennungen) "
+                                                  "und wurde deshalb nicht gelöscht")
+                                       .arg(Rows),
+                             Count);
+    const int Deleted = DeleteRows(ZavFormat(QDeleteRow, {ATablename, Key, ARecID}));
+    // A program without our lock may have written meanwhile (a server): the transaction
+    // rolls back.
+    if (Deleted != 1)
+        throw EDatabaseError(RecordName(AWhat, APrj_ID, ALocID, ARecID)
+                                 + QStringLiteral(" wurde inzwischen von einem anderen Benutzer geändert und deshalb nicht gelöscht"),
+                             ADOCommandDelete.SQL(), Deleted == 0 ? EDatabaseError::ekRowDeleted : EDatabaseError::ekOther);
+    Transaction.Commit();
+    return true;
 }
 
-bool TDMBorehole::DeleteWaterlevel(int ALocID, int ARecID)
+bool TDMBorehole::DeleteLayer(int ALocID, const QString &APrj_ID, int ARecID)
 {
-    return DeleteChildRow(FS3GrundWTablename, ALocID, ARecID);
+    return DeleteChildRow(FS3SchichtTablename, ALocID, APrj_ID, ARecID, QStringLiteral("Die Schicht"));
 }
 
-bool TDMBorehole::DeleteSample(int ALocID, int ARecID)
+bool TDMBorehole::DeleteWaterlevel(int ALocID, const QString &APrj_ID, int ARecID)
 {
-    return DeleteChildRow(FS3ProbenTablename, ALocID, ARecID);
+    return DeleteChildRow(FS3GrundWTablename, ALocID, APrj_ID, ARecID, QStringLiteral("Der Wasserstand"));
+}
+
+bool TDMBorehole::DeleteSample(int ALocID, const QString &APrj_ID, int ARecID)
+{
+    return DeleteChildRow(FS3ProbenTablename, ALocID, APrj_ID, ARecID, QStringLiteral("Die Probe"));
 }

@@ -6,6 +6,7 @@
 #include "ZavTable.h"
 
 #include <QString>
+#include <QStringList>
 
 // Names of the four tables the system uses, the optional prefix of databases made
 // elsewhere, and the statement of the borehole list.
@@ -23,9 +24,9 @@ extern const QString cmdTemplate;
 
 // The borehole data module: owns the one connection to the borehole database,
 // resolves the table names at connect, opens the borehole list, allocates identifiers,
-// inserts, deletes and duplicates rows. The model reads and updates through the query
-// objects and table names it lends. Engine errors raise EDatabaseError; only a failed
-// connect is a false result.
+// inserts, deletes and duplicates rows, each borehole addressed by project and LOCID.
+// The model reads and updates through the query objects and table names it lends.
+// Engine errors raise EDatabaseError; only a failed connect is a false result.
 class TDMBorehole
 {
 public:
@@ -70,16 +71,25 @@ public:
     virtual bool ConnectToDatabase(const QString &AFilename);
     // (Re)opens QyStamm over all master rows; its AfterOpen runs as part of the opening.
     virtual bool OpenTblBorehole();
-    // Deletes the borehole's layers, samples and water levels (with DeleteChilds) and its
-    // master row, all in one transaction; true when a master row was deleted.
-    virtual bool DeleteBorehole(int ALocID, bool DeleteChilds);
-    // Inserts a master row (RECID 1, PRJ_ID "ZAVGEN"); yields its new LOCID.
+
+    // A borehole is addressed by its key, project (APrj_ID as read from its master row;
+    // empty: PRJ_ID NULL or empty) and LOCID: projects of one catalogue share LOCIDs.
+
+    // Deletes the borehole's rows in every table of the catalogue's set (with
+    // DeleteChilds; without, only its master row), master row last, all in one
+    // transaction; true when a master row was deleted.
+    virtual bool DeleteBorehole(int ALocID, const QString &APrj_ID, bool DeleteChilds);
+    // Inserts a master row (RECID 1, PRJ_ID "ZAVGEN"); yields its new LOCID, one more than
+    // the largest LOCID in any table of the set, so no rows left behind are inherited.
     virtual int AddBorehole();
-    // Copies the master row of SourceLocID under a new LOCID, named "Kopie von " + its
-    // name; yields the new LOCID, also when there is no such row (nothing inserted).
-    virtual int DuplicateBorehole(int SourceLocID);
+    // Copies the master row of the borehole under a new LOCID (as AddBorehole allocates),
+    // named "Kopie von " + its name, with GUID and BMLID NULL (each names one record);
+    // yields the new LOCID. A borehole without master row raises EDatabaseError
+    // (ekRowDeleted) and nothing is inserted.
+    virtual int DuplicateBorehole(int SourceLocID, const QString &APrj_ID);
     // The adds of child rows refuse a borehole without master row (deleted by another
-    // user meanwhile): EDatabaseError of kind ekRowDeleted.
+    // user meanwhile): EDatabaseError of kind ekRowDeleted. An empty APrj_ID inserts rows
+    // without PRJ_ID.
     // Inserts a layer one metre below the deepest layer bottom; yields its RECID.
     virtual int AddLayer(int ALocID, const QString &APrj_ID);
     // Inserts an empty water level / sample row; yields its RECID.
@@ -88,10 +98,20 @@ public:
     // Inserts a sublayer of the layer that row ARecID belongs to (a layer row or one of
     // its sublayers); yields its RECID.
     virtual int AddSublayer(int ALocID, int ARecID, const QString &APrj_ID);
-    // Delete the row (LOCID, RECID); true when a row was deleted.
-    virtual bool DeleteLayer(int ALocID, int ARecID);
-    virtual bool DeleteWaterlevel(int ALocID, int ARecID);
-    virtual bool DeleteSample(int ALocID, int ARecID);
+    // Delete the one row (key, RECID); true then. A row that is gone raises
+    // EDatabaseError (ekRowDeleted); one stored more than once (catalogues taken over
+    // from Access have no unique key) is refused (ekOther) and nothing is deleted.
+    virtual bool DeleteLayer(int ALocID, const QString &APrj_ID, int ARecID);
+    virtual bool DeleteWaterlevel(int ALocID, const QString &APrj_ID, int ARecID);
+    virtual bool DeleteSample(int ALocID, const QString &APrj_ID, int ARecID);
+
+    // The tables of the set other than the master, layer, water-level and sample tables
+    // that hold rows of the borehole, named as the catalogue names them (in set order).
+    QStringList OtherTablesOfBorehole(int ALocID, const QString &APrj_ID);
+    // The catalogue's set: the four tables above and those of the other "S3" tables of a
+    // borehole catalogue (S3ARCHIV, S3PROFIL, ...) the connected one has, each as "S3..."
+    // or else "GEODIN_LOC_S3...", with LOCID and PRJ_ID columns.
+    QStringList BoreholeTablenames() const;
 
 protected:
     // Sets the four table names to their defaults.
@@ -102,15 +122,23 @@ private:
     int LookUpMax(const QString &AStatement, const QString &AFieldname);
     void InsertRow(const QString &AStatement);
     int DeleteRows(const QString &AStatement);
+    int CountRows(const QString &AStatement);
+    // One more than the largest LOCID in any table of the set.
+    int NewLocID();
     int AddChildRow(const QString &ATablename, int ALocID, const QString &APrj_ID);
     // Raises EDatabaseError (ekRowDeleted) when the borehole has no master row.
-    void CheckBoreholeExists(int ALocID);
-    bool DeleteChildRow(const QString &ATablename, int ALocID, int ARecID);
+    void CheckBoreholeExists(int ALocID, const QString &APrj_ID);
+    // AWhat names the record in messages ("Die Schicht").
+    bool DeleteChildRow(const QString &ATablename, int ALocID, const QString &APrj_ID, int ARecID,
+                        const QString &AWhat);
+    // Of the other tables of the set those the connected catalogue has, resolved at connect.
+    void ResolveOtherTables(const QStringList &ATables);
 
     QString FS3Tablename;
     QString FS3SchichtTablename;
     QString FS3ProbenTablename;
     QString FS3GrundWTablename;
+    QStringList FOtherTablenames;
     QString FFilename;
     QString FConnectError;
     EDatabaseError::TKind FConnectErrorKind = EDatabaseError::ekOther;

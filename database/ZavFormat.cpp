@@ -54,3 +54,11 @@ QString ZavFormat(const QString &ATemplate, const QList<QVariant> &AArgs)
         throw EDatabaseError(QStringLiteral("Zu viele Argumente für <%1>").arg(ATemplate));
     return Result;
 }
+
+QString BoreholeKeyCondition(const QString &APrj_ID, int ALocID)
+{
+    const QString Project = APrj_ID.isEmpty() ? QStringLiteral("((PRJ_ID IS NULL) OR (PRJ_ID=''))")
+                                              : QStringLiteral("(PRJ_ID=%1)").arg(SQLQuoted(APrj_ID));
+    // One arg() call: a "%2" inside the quoted key must stay as it is.
+    return QStringLiteral("%1 AND (LOCID=%2)").arg(Project, QString::number(ALocID));
+}

@@ -19,3 +19,8 @@ QString SQLQuoted(const QString &AText);
 // %g a double through SQLFloat. "%%" gives "%". A count mismatch is a programming error
 // and raises EDatabaseError.
 QString ZavFormat(const QString &ATemplate, const QList<QVariant> &AArgs);
+
+// The condition naming one borehole by its key, project and LOCID, for a WHERE clause:
+// "(PRJ_ID='NEU') AND (LOCID=3)". A borehole without project key is one whose PRJ_ID is
+// NULL or empty: "((PRJ_ID IS NULL) OR (PRJ_ID='')) AND (LOCID=3)".
+QString BoreholeKeyCondition(const QString &APrj_ID, int ALocID);

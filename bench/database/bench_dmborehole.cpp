@@ -102,7 +102,7 @@ void BM_DeleteBoreholeWithChildren(benchmark::State &AState)
     int LocID = 0;
     for (auto _ : AState) {
         ++LocID;
-        if (!DM->DeleteBorehole(LocID, true))
+        if (!DM->DeleteBorehole(LocID, QStringLiteral("ZAVGEN"), true))
             AState.SkipWithError("no master row deleted");
     }
 }
@@ -115,7 +115,7 @@ void BM_DuplicateBorehole(benchmark::State &AState)
     int LocID = 0;
     for (auto _ : AState) {
         LocID += 97;
-        benchmark::DoNotOptimize(DM->DuplicateBorehole(LocID));
+        benchmark::DoNotOptimize(DM->DuplicateBorehole(LocID, QStringLiteral("ZAVGEN")));
     }
 }
 BENCHMARK(BM_DuplicateBorehole)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -133,7 +133,7 @@ void TestConcurrency::twoWritersAddBoreholes()
          [&](TDMBorehole &DM) {
              for (int I = 0; I < Tries; ++I)
                  Got[1].push_back(Retrying([&] {
-                     return I % 2 == 0 ? DM.AddBorehole() : DM.DuplicateBorehole(Got[1].back());
+                     return I % 2 == 0 ? DM.AddBorehole() : DM.DuplicateBorehole(Got[1].back(), u"ZAVGEN"_s);
                  }));
          }});
     QVERIFY2(Failure.isEmpty(), qPrintable(Failure));
@@ -164,8 +164,8 @@ void TestConcurrency::twoWritersAddRowsToOneBorehole()
             const int Layer = Retrying([&] { return DM.AddLayer(LocID, u"ZAVGEN"_s); });
             Retrying([&] { return DM.AddSublayer(LocID, Layer, u"ZAVGEN"_s); });
             Retrying([&] { return DM.AddWaterlevel(LocID, u"ZAVGEN"_s); });
-            Retrying([&] { return DM.AddSample(LocID, QString()); });
-            Retrying([&] { return DM.AddLayer(LocID + 1, QString()); });
+            Retrying([&] { return DM.AddSample(LocID, u"ZAVGEN"_s); });
+            Retrying([&] { return DM.AddLayer(LocID + 1, u"ZAVGEN"_s); });
         }
     };
     const QString Failure = RunTogether(Catalogue.Address(), {Writer, Writer});
@@ -251,11 +251,11 @@ void TestConcurrency::deletedBoreholeWrittenBack()
     QVERIFY(A.ConnectToDatabase(Catalogue.Address()));
     QVERIFY(B.ConnectToDatabase(Catalogue.Address()));
     const int LocID = A.AddBorehole();
-    const int Layer = A.AddLayer(LocID, QString());
+    const int Layer = A.AddLayer(LocID, u"ZAVGEN"_s);
     QVERIFY(A.OpenTblBorehole());
     QVERIFY(GoTo(A.QyStamm, LocID));
 
-    QVERIFY(B.DeleteBorehole(LocID, true));
+    QVERIFY(B.DeleteBorehole(LocID, u"ZAVGEN"_s, true));
 
     // The master row written back: nothing to overwrite, nothing re-created.
     A.QyStamm.Edit();
@@ -263,10 +263,12 @@ void TestConcurrency::deletedBoreholeWrittenBack()
     QCOMPARE(KindOf([&] { A.QyStamm.Post(); }), EDatabaseError::ekRowChanged);
     A.QyStamm.Cancel();
     // New rows of the deleted borehole would belong to nothing.
-    QCOMPARE(KindOf([&] { A.AddLayer(LocID, QString()); }), EDatabaseError::ekRowDeleted);
-    QCOMPARE(KindOf([&] { A.AddSublayer(LocID, Layer, QString()); }), EDatabaseError::ekRowDeleted);
-    QCOMPARE(KindOf([&] { A.AddWaterlevel(LocID, QString()); }), EDatabaseError::ekRowDeleted);
-    QCOMPARE(KindOf([&] { A.AddSample(LocID, QString()); }), EDatabaseError::ekRowDeleted);
+    QCOMPARE(KindOf([&] { A.AddLayer(LocID, u"ZAVGEN"_s); }), EDatabaseError::ekRowDeleted);
+    QCOMPARE(KindOf([&] { A.AddSublayer(LocID, Layer, u"ZAVGEN"_s); }), EDatabaseError::ekRowDeleted);
+    QCOMPARE(KindOf([&] { A.AddWaterlevel(LocID, u"ZAVGEN"_s); }), EDatabaseError::ekRowDeleted);
+    QCOMPARE(KindOf([&] { A.AddSample(LocID, u"ZAVGEN"_s); }), EDatabaseError::ekRowDeleted);
+    QCOMPARE(KindOf([&] { A.DeleteLayer(LocID, u"ZAVGEN"_s, Layer); }), EDatabaseError::ekRowDeleted);
+    QCOMPARE(KindOf([&] { A.DuplicateBorehole(LocID, u"ZAVGEN"_s); }), EDatabaseError::ekRowDeleted);
     QVERIFY(!A.ConnBorehole.InTransaction());
     for (const QString &Table : {A.S3Tablename(), A.S3SchichtTablename(), A.S3GrundWTablename(), A.S3ProbenTablename()})
         QCOMPARE(CountKeys(A, Table, u"RECID"_s, u"LOCID=%1"_s.arg(LocID)).Rows, 0);

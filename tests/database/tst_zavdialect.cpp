@@ -25,6 +25,8 @@ private slots:
     void sqlFloatIgnoresLocale();
     void sqlQuoted();
     void format();
+    void boreholeKeyCondition_data();
+    void boreholeKeyCondition();
     void formatArgumentMismatch();
 };
 
@@ -220,6 +222,26 @@ void TestZavDialect::sqlQuoted()
     QCOMPARE(SQLQuoted(u"ZAVGEN"_s), u"'ZAVGEN'"_s);
     QCOMPARE(SQLQuoted(u"O'N"_s), u"'O''N'"_s);
     QCOMPARE(SQLQuoted(QString()), u"''"_s);
+}
+
+void TestZavDialect::boreholeKeyCondition_data()
+{
+    QTest::addColumn<QString>("prjId");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("project key") << u"NEU"_s << u"(PRJ_ID='NEU') AND (LOCID=3)"_s;
+    QTest::newRow("key with a single quote") << u"O'Neil"_s << u"(PRJ_ID='O''Neil') AND (LOCID=3)"_s;
+    QTest::newRow("no key: NULL or empty text") << QString() << u"((PRJ_ID IS NULL) OR (PRJ_ID='')) AND (LOCID=3)"_s;
+}
+
+void TestZavDialect::boreholeKeyCondition()
+{
+    QFETCH(QString, prjId);
+    QFETCH(QString, expected);
+    QCOMPARE(BoreholeKeyCondition(prjId, 3), expected);
+    // Both engines get the condition as it is: IS NULL and '' need no rewrite.
+    const QString Statement = u"DELETE FROM S3SCHDAT WHERE "_s + expected + u" AND (RECID=2)"_s;
+    for (const TZavEngine Engine : {TZavEngine::SQLite, TZavEngine::PostgreSQL})
+        QCOMPARE(TranslateStatement(Statement, Engine).Text, Statement);
 }
 
 void TestZavDialect::format()
