@@ -48,11 +48,12 @@ public:
     // Reads the shared columns of the dataset's current row, and keeps the stored values of
     // the columns UpdateDB writes; without a dataset nothing changes.
     virtual void ReadFromDB(TZavDataSet *ADataset);
-    // Writes the edited columns into the object's row (LOCID = ALocID, RECID = RecID) of
-    // ATablename; true when exactly one row changed, or when nothing was edited (nothing is
-    // written then). An emptied text is written as an empty text. A row another
-    // user changed or deleted since it was read is left alone: EDatabaseError ekRowChanged
-    // or ekRowDeleted (TZAV_StoredRow::WriteBack).
+    // Writes the edited columns into the object's row (PRJ_ID as read, LOCID = ALocID,
+    // RECID = RecID) of ATablename; true when exactly one row changed, or when nothing was
+    // edited (nothing is written then). An emptied text is written as an empty text. A row
+    // another user changed or deleted since it was read is left alone: EDatabaseError
+    // ekRowChanged or ekRowDeleted; a row stored twice too: ekOther
+    // (TZAV_StoredRow::WriteBack).
     virtual bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) = 0;
     // The columns UpdateDB may write.
     virtual QStringList WrittenColumns() const = 0;

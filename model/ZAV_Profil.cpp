@@ -53,9 +53,7 @@ QString TZAV_Profil::QuotedPrj_ID() const
 
 QString TZAV_Profil::BoreholeCondition() const
 {
-    if (FPrj_ID.isEmpty())
-        return QStringLiteral("where LOCID=%1").arg(FLocID);
-    return QStringLiteral("where PRJ_ID=") + QuotedPrj_ID() + QStringLiteral(" and LOCID=%1").arg(FLocID);
+    return QStringLiteral("where ") + BoreholeKeyCondition(FPrj_ID, FLocID);
 }
 
 bool TZAV_Profil::ReadLayersFromDB(TZavQuery *QyLayers, TZavQuery *QySubLayers, const QString &ATablename)

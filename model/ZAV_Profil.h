@@ -66,7 +66,8 @@ public:
     QString QuotedPrj_ID() const;
 
 private:
-    // "where PRJ_ID='..' and LOCID=n", or "where LOCID=n" without a project key.
+    // "where (PRJ_ID='..') AND (LOCID=n)"; without a project key the rows whose PRJ_ID is
+    // NULL or empty.
     QString BoreholeCondition() const;
     template <class TElement>
     bool ReadChildrenFromDB(TZavQuery *AQuery, const QString &ATablename, TQDObjectList *AList);

@@ -2,6 +2,7 @@
 
 #include "ZavConnection.h"
 #include "ZavDatabaseError.h"
+#include "ZavFormat.h"
 #include "ZavQuery.h"
 
 namespace {
@@ -14,12 +15,23 @@ bool SameValue(const QVariant &A, const QVariant &B)
     return A == B;
 }
 
-QString SelectStatement(const QString &ATablename, const QStringList &AColumns, int ALocID, int ARecID)
+QString SelectStatement(const QString &ATablename, const QStringList &AColumns, const QString &ACondition)
 {
-    return QStringLiteral("SELECT %1 FROM %2 WHERE (LOCID=%3) AND (RECID=%4)")
-        .arg(AColumns.join(QStringLiteral(", ")), ATablename)
-        .arg(ALocID)
-        .arg(ARecID);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+        .arg(AColumns.join(QStringLiteral(", ")), ATablename, ACondition);
+}
+
+// APrj_ID empty: the record names no project.
+EDatabaseError StoredTwice(const QString &AKind, const QString &APrj_ID, int ALocID, int ARecID,
+                           const QString &AStatement)
+{
+    QString Record =
+        QStringLiteral("%1 (LOCID %2, RECID %3)").arg(AKind, QString::number(ALocID), QString::number(ARecID));
+    if (!APrj_ID.isEmpty())
+        Record += QStringLiteral(" im Projekt „%1“").arg(APrj_ID);
+    return EDatabaseError(
+        Record + QStringLiteral(" ist im Katalog doppelt gespeichert und wird deshalb nicht geschrieben."), AStatement,
+        EDatabaseError::ekOther);
 }
 
 QList<QVariant> CurrentValues(TZavDataSet &ADataset, const QStringList &AColumns)
@@ -51,6 +63,9 @@ void TZAV_StoredRow::Read(TZavDataSet &ADataset, const QStringList &AColumns)
     FValues = CurrentValues(ADataset, AColumns);
     FColumns = AColumns;
     FRead = true;
+    const TZavField *Prj_ID = ADataset.FindField(QStringLiteral("PRJ_ID"));
+    FKeyed = Prj_ID != nullptr;
+    FPrj_ID = Prj_ID && !Prj_ID->IsNull() ? Prj_ID->AsString() : QString();
     ClearEdits();
 }
 
@@ -103,7 +118,15 @@ QVariant TZAV_StoredRow::ReadValue(const QString &AColumn, bool *AFound) const
     return Found ? FValues[At] : QVariant();
 }
 
-int TZAV_StoredRow::WriteEdits(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID) const
+QString TZAV_StoredRow::RowCondition(int ALocID, int ARecID) const
+{
+    // Two projects may share LOCIDs and RECIDs: a row read is addressed by its project too.
+    const QString Borehole =
+        FKeyed ? BoreholeKeyCondition(FPrj_ID, ALocID) : QStringLiteral("(LOCID=%1)").arg(ALocID);
+    return QStringLiteral("%1 AND (RECID=%2)").arg(Borehole).arg(ARecID);
+}
+
+int TZAV_StoredRow::WriteEdits(TZavQuery &AQuery, const QString &ATablename, const QString &ACondition) const
 {
     QStringList Assignments;
     for (const QString &Column : FEditColumns)
@@ -111,7 +134,7 @@ int TZAV_StoredRow::WriteEdits(TZavQuery &AQuery, const QString &ATablename, int
     AQuery.Close();
     AQuery.SetSQL(QStringList{QStringLiteral("UPDATE ") + ATablename,
                               QStringLiteral("SET ") + Assignments.join(QStringLiteral(", ")),
-                              QStringLiteral("WHERE (LOCID=%1) AND (RECID=%2)").arg(ALocID).arg(ARecID)}
+                              QStringLiteral("WHERE ") + ACondition}
                       .join(u'\n'));
     for (qsizetype I = 0; I < FEditColumns.size(); ++I) {
         // An empty text stays an empty text; a null QVariant binds NULL.
@@ -131,39 +154,48 @@ bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int
     // Nothing edited: nothing to write, and every stored value stays exactly.
     if (!HasEdits())
         return true;
-    if (!FRead) {
-        const bool Written = WriteEdits(AQuery, ATablename, ALocID, ARecID) == 1;
-        if (Written)
-            ClearEdits();
-        return Written;
-    }
     TZavConnection &Connection = AQuery.Connection();
+    const QString Condition = RowCondition(ALocID, ARecID);
+    if (!FRead) {
+        TZavTransaction Transaction(Connection);
+        const int Changed = WriteEdits(AQuery, ATablename, Condition);
+        if (Changed > 1)
+            throw StoredTwice(AKind, QString(), ALocID, ARecID, AQuery.SQL());
+        Transaction.Commit();
+        if (Changed == 1)
+            ClearEdits();
+        return Changed == 1;
+    }
     TZavTransaction Transaction(Connection);
     // Another Zavrex client cannot slip its write between this check and this write.
     Connection.SerializeOn(ATablename, ALocID);
-    const QString Select = SelectStatement(ATablename, AColumns, ALocID, ARecID);
+    const QString Select = SelectStatement(ATablename, AColumns, Condition);
     AQuery.Close();
     AQuery.SetSQL(Select);
     AQuery.Open();
-    if (AQuery.RecordCount() == 0) {
+    const int Found = AQuery.RecordCount();
+    if (Found == 0) {
         AQuery.Close();
         throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer gelöscht").arg(AKind), Select,
                              EDatabaseError::ekRowDeleted);
     }
-    bool Unchanged = false;
-    for (AQuery.First(); !AQuery.Eof() && !Unchanged; AQuery.Next())
-        Unchanged = SameValues(CurrentValues(AQuery, AColumns), FValues);
+    if (Found > 1) {
+        AQuery.Close();
+        throw StoredTwice(AKind, FPrj_ID, ALocID, ARecID, Select);
+    }
+    AQuery.First();
+    const bool Unchanged = SameValues(CurrentValues(AQuery, AColumns), FValues);
     AQuery.Close();
     if (!Unchanged)
         throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer geändert").arg(AKind), Select,
                              EDatabaseError::ekRowChanged);
-    const int Changed = WriteEdits(AQuery, ATablename, ALocID, ARecID);
+    const int Changed = WriteEdits(AQuery, ATablename, Condition);
     if (Changed < 1)
         throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer gelöscht").arg(AKind),
                              AQuery.SQL(), EDatabaseError::ekRowDeleted);
-    // The stored values now are what the next write-back compares with. Rows of a pair
-    // stored twice hold the same written values now; should the row not be found, the
-    // values read stay, so that the next write-back is still checked.
+    if (Changed > 1)
+        throw StoredTwice(AKind, FPrj_ID, ALocID, ARecID, AQuery.SQL());
+    // The stored values now are what the next write-back compares with.
     AQuery.SetSQL(Select);
     AQuery.Open();
     AQuery.First();
@@ -172,5 +204,5 @@ bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int
     Transaction.Commit();
     FValues = Written;
     ClearEdits();
-    return Changed == 1;
+    return true;
 }

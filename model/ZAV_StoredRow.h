@@ -19,7 +19,8 @@ class TZavQuery;
 class TZAV_StoredRow
 {
 public:
-    // Takes the values of AColumns from the data set's current row; forgets the edits.
+    // Takes the values of AColumns and the project key (PRJ_ID) from the data set's current
+    // row; forgets the edits.
     void Read(TZavDataSet &ADataset, const QStringList &AColumns);
 
     // Column AColumn (as named in the columns read) is to be written with AValue (a null
@@ -38,23 +39,29 @@ public:
     // The value of AColumn as read, edits aside.
     QVariant ReadValue(const QString &AColumn, bool *AFound = nullptr) const;
 
-    // Writes a record back into its row (LOCID = ALocID, RECID = ARecID) of ATablename, in
-    // one transaction on AQuery's connection that holds the borehole's rows of that table
-    // against other clients: the row is read again (AColumns, a plain SELECT on AQuery);
-    // gone, it raises EDatabaseError ekRowDeleted with "<AKind> wurde inzwischen von einem
-    // anderen Benutzer gelöscht", holding other values than read, ekRowChanged with "...
-    // geändert". Else one UPDATE writes the edited columns, "SET C1=:C1, ...", and the values
-    // are read anew. Without values read the row is written unchecked. A LOCID/RECID
-    // pair stored twice (catalogues taken over from Access have no unique key) counts as
-    // unchanged while one of its rows holds the values read, and is written as a whole.
-    // True when the UPDATE changed exactly one row, or when nothing was edited (then nothing is
-    // written). The edits are forgotten once written.
+    // Writes a record back into its row of ATablename, in one transaction on AQuery's
+    // connection that holds the borehole's rows of that table against other clients. The
+    // row is the one read: project key as read, LOCID = ALocID, RECID = ARecID (a record
+    // never read, or read from a table without PRJ_ID, by LOCID and RECID alone). It is
+    // read again (AColumns, a plain SELECT on AQuery); gone, it raises EDatabaseError
+    // ekRowDeleted with "<AKind> wurde inzwischen von einem anderen Benutzer gelöscht",
+    // holding other values than read, ekRowChanged with "... geändert". Else one UPDATE
+    // writes the edited columns, "SET C1=:C1, ...", and the values are read anew. Without
+    // values read the row is written unchecked. A key stored more than once (catalogues
+    // taken over from Access have no unique key) is never written: ekOther, "<AKind>
+    // (LOCID n, RECID m) im Projekt „P“ ist im Katalog doppelt gespeichert ..." (no
+    // project named for an empty key), and so is any UPDATE that changed more than one
+    // row (rolled back). True when the UPDATE changed exactly
+    // one row, or when nothing was edited (then nothing is written); false when a record
+    // never read finds no row. The edits are forgotten once written.
     bool WriteBack(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID, const QStringList &AColumns,
                    const QString &AKind);
 
 private:
-    // The UPDATE of the edited columns; yields the rows it changed.
-    int WriteEdits(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID) const;
+    // The WHERE condition of the record's row.
+    QString RowCondition(int ALocID, int ARecID) const;
+    // The UPDATE of the edited columns in the rows of ACondition; yields the rows it changed.
+    int WriteEdits(TZavQuery &AQuery, const QString &ATablename, const QString &ACondition) const;
 
     QStringList FColumns; // as read
     QList<QVariant> FValues;
@@ -62,4 +69,7 @@ private:
     QList<QVariant> FEditValues;
     // Kept apart from FValues: a record without columns to compare is still one read.
     bool FRead = false;
+    // The row's PRJ_ID as read (NULL as empty); FKeyed false when the row had no such column.
+    QString FPrj_ID;
+    bool FKeyed = false;
 };

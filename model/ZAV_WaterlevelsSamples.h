@@ -54,10 +54,11 @@ public:
     void DiscardEdits();
 
     virtual void ReadFromDB(TZavDataSet *ADataset);
-    // Writes the edited columns into the row LOCID = ALocID, RECID = RecID; true when
-    // exactly one row changed, or when nothing was edited (nothing is written then). A row
-    // another user changed or deleted since it was read is left alone: EDatabaseError
-    // ekRowChanged or ekRowDeleted.
+    // Writes the edited columns into the row read (PRJ_ID as read, LOCID = ALocID, RECID =
+    // RecID); true when exactly one row changed, or when nothing was edited (nothing is
+    // written then). A row another user changed or deleted since it was read is left
+    // alone: EDatabaseError ekRowChanged or ekRowDeleted; a row stored twice too: ekOther
+    // (TZAV_StoredRow::WriteBack).
     virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename);
 
 private:

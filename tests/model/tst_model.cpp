@@ -2,15 +2,18 @@
 
 #include "DMBorehole.h"
 #include "EngineTable.h"
+#include "TableSnapshot.h"
 #include "ZAVDictionaries.h"
 #include "ZAV_Profil.h"
 #include "ZAV_Layer.h"
 #include "ZavDatabaseError.h"
+#include "ZavFormat.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,6 +33,15 @@ public:
     }
 
     void Exec(const QString &AStatement) { DM.ConnBorehole.ExecRaw(AStatement); }
+
+    // A new borehole of project APrj_ID (empty: PRJ_ID NULL); its LOCID.
+    int AddBorehole(const QString &APrj_ID)
+    {
+        const int Loc = DM.AddBorehole();
+        Exec(QStringLiteral("UPDATE S3STAMM SET PRJ_ID=%1 WHERE LOCID=%2")
+                 .arg(APrj_ID.isEmpty() ? QStringLiteral("NULL") : SQLQuoted(APrj_ID), QString::number(Loc)));
+        return Loc;
+    }
 
     // The first row of a SELECT, column by column; NULL as an invalid QVariant.
     QVariantList Row(const QString &AStatement)
@@ -64,6 +76,25 @@ public:
         return P.ReadLayersFromDB(&DM.QyLayers, &DM.QySublayers, DM.S3SchichtTablename());
     }
 
+    // Borehole 1 of projects NEU and ALT and without project key (its rows stored partly
+    // with NULL, partly with empty PRJ_ID), each holding RECIDs 1 and 2 in every table; in
+    // the layer table RECID 1 a layer and RECID 2 its sublayer. Borehole 2 without key has
+    // rows of its own.
+    void FillTwoProjects()
+    {
+        Exec(u"INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,LAYERID,LAYERCNTR,DEPTHTO,SART,PETRO) VALUES "
+             u"('NEU',1,1,1,0,2,NULL,'mS'),('NEU',1,2,1,1,NULL,'B1','mS'),"
+             u"('ALT',1,1,1,0,3,NULL,'fS'),('ALT',1,2,1,1,NULL,'B2','fS'),"
+             u"(NULL,1,1,1,0,4,NULL,'gS'),('',1,2,1,1,NULL,'B3','gS'),"
+             u"(NULL,2,1,1,0,9,NULL,'T'),('',2,2,1,1,NULL,'B9','T')"_s);
+        Exec(u"INSERT INTO S3GRUNDW (PRJ_ID,LOCID,RECID,GW) VALUES "
+             u"('NEU',1,1,1.5),('NEU',1,2,1.75),('ALT',1,1,2.5),('ALT',1,2,2.75),"
+             u"(NULL,1,1,3.5),('',1,2,3.75),(NULL,2,1,9.5),('',2,2,9.75)"_s);
+        Exec(u"INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID,INVNAME) VALUES "
+             u"('NEU',1,1,'NEU-1'),('NEU',1,2,'NEU-2'),('ALT',1,1,'ALT-1'),('ALT',1,2,'ALT-2'),"
+             u"(NULL,1,1,'ohne-1'),('',1,2,'leer-2'),(NULL,2,1,'x-1'),('',2,2,'x-2')"_s);
+    }
+
     TTestCatalogue Catalogue;
     TDMBorehole DM;
     bool Ok = false;
@@ -91,9 +122,9 @@ private slots:
     {
         QTest::addColumn<QString>("prjId");
         QTest::addColumn<QString>("condition");
-        QTest::newRow("no project key") << "" << "where LOCID=7";
-        QTest::newRow("project key") << "ZAVGEN" << "where PRJ_ID='ZAVGEN' and LOCID=7";
-        QTest::newRow("key with a single quote") << "O'B" << "where PRJ_ID='O''B' and LOCID=7";
+        QTest::newRow("no project key") << "" << "where ((PRJ_ID IS NULL) OR (PRJ_ID='')) AND (LOCID=7)";
+        QTest::newRow("project key") << "ZAVGEN" << "where (PRJ_ID='ZAVGEN') AND (LOCID=7)";
+        QTest::newRow("key with a single quote") << "O'B" << "where (PRJ_ID='O''B') AND (LOCID=7)";
     }
 
     void statementsNameTheBorehole()
@@ -125,56 +156,226 @@ private slots:
         QFETCH(QString, prjId);
         QFETCH(QString, quoted);
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(prjId);
         const int Layer = F.DM.AddLayer(Loc, prjId);
         F.DM.AddSublayer(Loc, Layer, prjId);
         auto P = F.Profile(Loc, prjId);
         QVERIFY(F.ReadLayers(*P));
-        QCOMPARE(F.DM.QyLayers.SQL(), "select * from S3SCHDAT\nwhere PRJ_ID=" + quoted
-                                          + QStringLiteral(" and LOCID=%1\norder by PRJ_ID, RECID").arg(Loc));
+        QCOMPARE(F.DM.QyLayers.SQL(), "select * from S3SCHDAT\nwhere (PRJ_ID=" + quoted
+                                          + QStringLiteral(") AND (LOCID=%1)\norder by PRJ_ID, RECID").arg(Loc));
         QCOMPARE(P->Count(), 1);
         QCOMPARE(P->Layer(0)->SubLayers()->Count(), 1);
     }
 
+    void projectKeySelectsRows_data()
+    {
+        QTest::addColumn<QString>("prjId");
+        QTest::addColumn<QStringList>("layers");    // depths
+        QTest::addColumn<QStringList>("sublayers"); // kinds
+        QTest::addColumn<QStringList>("levels");    // depths
+        QTest::addColumn<QStringList>("samples");   // names
+        QTest::newRow("project NEU") << "NEU" << QStringList{"2"} << QStringList{"B1"} << QStringList{"1.5", "1.75"}
+                                     << QStringList{"NEU-1", "NEU-2"};
+        QTest::newRow("project ALT") << "ALT" << QStringList{"3"} << QStringList{"B2"} << QStringList{"2.5", "2.75"}
+                                     << QStringList{"ALT-1", "ALT-2"};
+        // NULL and empty key are one borehole, without the other projects' rows.
+        QTest::newRow("no project key") << "" << QStringList{"4"} << QStringList{"B3"} << QStringList{"3.5", "3.75"}
+                                        << QStringList{"ohne-1", "leer-2"};
+        QTest::newRow("a project without rows") << "FREMD" << QStringList() << QStringList() << QStringList()
+                                                << QStringList();
+    }
+
     void projectKeySelectsRows()
     {
+        QFETCH(QString, prjId);
+        QFETCH(QStringList, layers);
+        QFETCH(QStringList, sublayers);
+        QFETCH(QStringList, levels);
+        QFETCH(QStringList, samples);
         TFixture F;
-        // Borehole 1 of two projects sharing the LOCID.
-        for (const char *Prj : {"ZAVGEN", "FREMD"}) {
-            F.Exec(QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,LAYERID,LAYERCNTR,DEPTHTO) "
-                                  "VALUES ('%1',1,%2,1,0,%3)")
-                       .arg(QLatin1String(Prj))
-                       .arg(Prj[0] == 'Z' ? 1 : 2)
-                       .arg(Prj[0] == 'Z' ? 2.0 : 4.0));
-            F.Exec(QStringLiteral("INSERT INTO S3GRUNDW (PRJ_ID,LOCID,RECID,GW) VALUES ('%1',1,%2,1.5)")
-                       .arg(QLatin1String(Prj))
-                       .arg(Prj[0] == 'Z' ? 1 : 2));
-            F.Exec(QStringLiteral("INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID,INVNAME) VALUES ('%1',1,%2,'%1')")
-                       .arg(QLatin1String(Prj))
-                       .arg(Prj[0] == 'Z' ? 1 : 2));
+        QVERIFY(F.Ok);
+        F.FillTwoProjects();
+        auto P = F.Profile(1, prjId);
+        QCOMPARE(F.ReadLayers(*P), !layers.isEmpty());
+        QCOMPARE(LayerDepths(*P), layers);
+        QStringList Kinds;
+        for (int I = 0; I < P->Count(); ++I) {
+            for (TObject *Sub : *P->Layer(I)->SubLayers())
+                Kinds << static_cast<TZAV_SubLayer *>(Sub)->SArt();
         }
-        auto Own = F.Profile(1, QStringLiteral("ZAVGEN"));
-        QVERIFY(F.ReadLayers(*Own));
-        QCOMPARE(LayerDepths(*Own), QStringList({"2"}));
-        QVERIFY(Own->ReadWaterlevelsFromDB(&F.DM.QyDynamic, F.DM.S3GrundWTablename()));
-        QCOMPARE(Own->Waterlevels()->Count(), 1);
-        QVERIFY(Own->ReadSamplesFromDB(&F.DM.QyDynamic, F.DM.S3ProbenTablename()));
-        QCOMPARE(Own->Samples()->Count(), 1);
-        QCOMPARE(Own->Sample(0)->Name(), QStringLiteral("ZAVGEN"));
+        QCOMPARE(Kinds, sublayers);
+        QCOMPARE(P->ReadWaterlevelsFromDB(&F.DM.QyDynamic, F.DM.S3GrundWTablename()), !levels.isEmpty());
+        QStringList Levels;
+        for (TObject *W : *P->Waterlevels())
+            Levels << QString::number(static_cast<TZAV_Groundwater *>(W)->Depth());
+        QCOMPARE(Levels, levels);
+        QCOMPARE(P->ReadSamplesFromDB(&F.DM.QyDynamic, F.DM.S3ProbenTablename()), !samples.isEmpty());
+        QStringList Names;
+        for (TObject *S : *P->Samples())
+            Names << static_cast<TZAV_Sample *>(S)->Name();
+        QCOMPARE(Names, samples);
+    }
 
-        auto Any = F.Profile(1, QString());
-        QVERIFY(F.ReadLayers(*Any));
-        QCOMPARE(LayerDepths(*Any), QStringList({"2", "4"}));
-        Any->ReadWaterlevelsFromDB(&F.DM.QyDynamic, F.DM.S3GrundWTablename());
-        QCOMPARE(Any->Waterlevels()->Count(), 2);
-        Any->ReadSamplesFromDB(&F.DM.QyDynamic, F.DM.S3ProbenTablename());
-        QCOMPARE(Any->Samples()->Count(), 2);
+    void writeBackChangesOnlyItsRow_data()
+    {
+        QTest::addColumn<QString>("prjId");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("recId");
+        QTest::addColumn<QString>("storedKey"); // the row's PRJ_ID as TableRows shows it
+        for (const char *Prj : {"NEU", "ALT"}) {
+            const QString Key = u'\'' + QLatin1String(Prj) + u'\'';
+            QTest::addRow("%s: layer", Prj) << Prj << "S3SCHDAT" << 1 << Key;
+            QTest::addRow("%s: sublayer", Prj) << Prj << "S3SCHDAT" << 2 << Key;
+            QTest::addRow("%s: water level", Prj) << Prj << "S3GRUNDW" << 1 << Key;
+            QTest::addRow("%s: sample", Prj) << Prj << "S3PROBEN" << 2 << Key;
+        }
+        QTest::newRow("no key: layer stored with NULL") << "" << "S3SCHDAT" << 1 << "NULL";
+        QTest::newRow("no key: sublayer stored with ''") << "" << "S3SCHDAT" << 2 << "''";
+        QTest::newRow("no key: water level stored with NULL") << "" << "S3GRUNDW" << 1 << "NULL";
+        QTest::newRow("no key: water level stored with ''") << "" << "S3GRUNDW" << 2 << "''";
+        QTest::newRow("no key: sample stored with NULL") << "" << "S3PROBEN" << 1 << "NULL";
+        QTest::newRow("no key: sample stored with ''") << "" << "S3PROBEN" << 2 << "''";
+    }
+
+    void writeBackChangesOnlyItsRow()
+    {
+        // Every LOCID/RECID pair of borehole 1 is stored three times, once per project and
+        // once without key: a write changes its own row and no other.
+        QFETCH(QString, prjId);
+        QFETCH(QString, table);
+        QFETCH(int, recId);
+        QFETCH(QString, storedKey);
+        TFixture F;
+        QVERIFY(F.Ok);
+        F.FillTwoProjects();
+        const QStringList Tables{u"S3SCHDAT"_s, u"S3GRUNDW"_s, u"S3PROBEN"_s};
+        const QStringList Before = TablesRows(F.DM.ConnBorehole, Tables);
+        auto P = F.Profile(1, prjId);
+        F.ReadLayers(*P);
+        P->ReadWaterlevelsFromDB(&F.DM.QyDynamic, F.DM.S3GrundWTablename());
+        P->ReadSamplesFromDB(&F.DM.QyDynamic, F.DM.S3ProbenTablename());
+
+        QString Column;
+        std::function<bool(int)> EditAndWrite;
+        if (table == u"S3SCHDAT") {
+            TAbstractZAV_Layer *Found = nullptr;
+            for (int I = 0; I < P->Count(); ++I) {
+                if (P->Layer(I)->RecID() == recId)
+                    Found = P->Layer(I);
+                for (TObject *Sub : *P->Layer(I)->SubLayers()) {
+                    if (static_cast<TZAV_SubLayer *>(Sub)->RecID() == recId)
+                        Found = static_cast<TZAV_SubLayer *>(Sub);
+                }
+            }
+            QVERIFY(Found);
+            auto *Sub = dynamic_cast<TZAV_SubLayer *>(Found);
+            Column = Sub ? u"SART"_s : u"PETRO"_s;
+            EditAndWrite = [&, Found, Sub](int N) {
+                if (Sub)
+                    Sub->SetSArt(u"C%1"_s.arg(N));
+                else
+                    Found->SetPetro(u"U%1"_s.arg(N));
+                return Found->UpdateDB(1, &F.DM.QyLayers, table);
+            };
+        } else if (table == u"S3GRUNDW") {
+            TZAV_Groundwater *W = nullptr;
+            for (TObject *O : *P->Waterlevels()) {
+                if (static_cast<TZAV_Groundwater *>(O)->RecID() == recId)
+                    W = static_cast<TZAV_Groundwater *>(O);
+            }
+            QVERIFY(W);
+            Column = u"GW"_s;
+            EditAndWrite = [&, W](int N) {
+                W->SetDepth(N + 0.25);
+                return W->UpdateDB(1, &F.DM.QyLayers, table);
+            };
+        } else {
+            TZAV_Sample *S = nullptr;
+            for (TObject *O : *P->Samples()) {
+                if (static_cast<TZAV_Sample *>(O)->RecID() == recId)
+                    S = static_cast<TZAV_Sample *>(O);
+            }
+            QVERIFY(S);
+            Column = u"INVNAME"_s;
+            EditAndWrite = [&, S](int N) {
+                S->SetName(u"Ä-%1"_s.arg(N));
+                return S->UpdateDB(1, &F.DM.QyLayers, table);
+            };
+        }
+        // Twice: the second write checks against the values the first one read back.
+        QVERIFY(EditAndWrite(1));
+        QVERIFY(EditAndWrite(2));
+
+        const QStringList After = TablesRows(F.DM.ConnBorehole, Tables);
+        const QStringList Gone = RowsMissingFrom(Before, After);
+        const QStringList Added = RowsMissingFrom(After, Before);
+        const QString Key = QStringLiteral("%1|%2|'1'|'%3'").arg(table, storedKey).arg(recId);
+        QCOMPARE(Gone.size(), 1);
+        QCOMPARE(Added.size(), 1);
+        QCOMPARE(RowKey(Gone[0]), Key);
+        QCOMPARE(RowKey(Added[0]), Key);
+        // Within the row, the edited column alone.
+        const QStringList Old = Gone[0].split(u'|');
+        const QStringList New = Added[0].split(u'|');
+        QCOMPARE(New.size(), Old.size());
+        QStringList Differing;
+        for (qsizetype I = 4; I < Old.size(); ++I) {
+            if (Old[I] != New[I])
+                Differing << New[I].section(u'=', 0, 0);
+        }
+        QCOMPARE(Differing, QStringList{Column});
+    }
+
+    void unreadRecordOfASharedPairIsRefused()
+    {
+        // A record never read knows no project: where its LOCID/RECID pair is stored more
+        // than once, its write would change them all, and is undone.
+        TFixture F;
+        QVERIFY(F.Ok);
+        F.FillTwoProjects();
+        const QStringList Tables{u"S3SCHDAT"_s, u"S3GRUNDW"_s, u"S3PROBEN"_s};
+        const QStringList Before = TablesRows(F.DM.ConnBorehole, Tables);
+        auto Refusal = [](const std::function<bool()> &AWrite) -> QString {
+            try {
+                AWrite();
+                return u"written"_s;
+            } catch (const EDatabaseError &E) {
+                return E.Kind() == EDatabaseError::ekOther ? E.Message() : u"another kind: "_s + E.Message();
+            }
+        };
+        TZAV_Layer Layer(2);
+        Layer.SetRecID(1);
+        Layer.SetPetro(u"Z"_s);
+        QCOMPARE(Refusal([&] { return Layer.UpdateDB(1, &F.DM.QyLayers, F.DM.S3SchichtTablename()); }),
+                 u"Die Schicht (LOCID 1, RECID 1) ist im Katalog doppelt gespeichert und wird deshalb nicht "
+                 u"geschrieben."_s);
+        TZAV_SubLayer Sub;
+        Sub.SetRecID(2);
+        Sub.SetSArt(u"Z"_s);
+        QCOMPARE(Refusal([&] { return Sub.UpdateDB(1, &F.DM.QyLayers, F.DM.S3SchichtTablename()); }),
+                 u"Die Unterschicht (LOCID 1, RECID 2) ist im Katalog doppelt gespeichert und wird deshalb nicht "
+                 u"geschrieben."_s);
+        TZAV_Groundwater Level;
+        Level.SetRecID(2);
+        Level.SetDepth(8);
+        QCOMPARE(Refusal([&] { return Level.UpdateDB(1, &F.DM.QyLayers, F.DM.S3GrundWTablename()); }),
+                 u"Der Wasserstand (LOCID 1, RECID 2) ist im Katalog doppelt gespeichert und wird deshalb nicht "
+                 u"geschrieben."_s);
+        TZAV_Sample Sample;
+        Sample.SetRecID(1);
+        Sample.SetName(u"Z"_s);
+        QCOMPARE(Refusal([&] { return Sample.UpdateDB(1, &F.DM.QyLayers, F.DM.S3ProbenTablename()); }),
+                 u"Die Probe (LOCID 1, RECID 1) ist im Katalog doppelt gespeichert und wird deshalb nicht "
+                 u"geschrieben."_s);
+        QCOMPARE(TablesRows(F.DM.ConnBorehole, Tables), Before);
+        // The edits stay, to be written once the catalogue is repaired.
+        QVERIFY(Layer.Edited() && Sub.Edited() && Level.Edited() && Sample.Edited());
     }
 
     void layersAndSublayersFromRows()
     {
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QString());
         // Layers inserted out of depth order.
         F.Exec(QStringLiteral("INSERT INTO S3SCHDAT (LOCID,RECID,LAYERID,LAYERCNTR,DEPTHTO,DEPTHFROM,PETRO) VALUES "
                               "(%1,1,1,0,5.5,2,'G'),(%1,2,2,0,2,NULL,'S'),(%1,3,3,0,9,5.5,'T')")
@@ -207,12 +408,12 @@ private slots:
     void boreholeWithoutLayersEmptiesTheProfile()
     {
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QString());
         F.DM.AddLayer(Loc, QString());
         auto P = F.Profile(Loc, QString());
         QVERIFY(F.ReadLayers(*P));
         QCOMPARE(P->Count(), 1);
-        F.DM.DeleteLayer(Loc, P->Layer(0)->RecID());
+        F.DM.DeleteLayer(Loc, QString(), P->Layer(0)->RecID());
         QVERIFY(!F.ReadLayers(*P));
         QCOMPARE(P->Count(), 0);
     }
@@ -220,7 +421,7 @@ private slots:
     void readingOneKindLeavesTheOthers()
     {
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QString());
         F.DM.AddLayer(Loc, QString());
         F.DM.AddWaterlevel(Loc, QString());
         F.DM.AddSample(Loc, QString());
@@ -297,7 +498,7 @@ private slots:
     void layerRoundTrip()
     {
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QStringLiteral("ZAVGEN"));
         const int Rec = F.DM.AddLayer(Loc, QStringLiteral("ZAVGEN"));
         F.Exec(QStringLiteral("UPDATE S3SCHDAT SET DEPTHFROM=1.25"));
         auto P = F.Profile(Loc, QStringLiteral("ZAVGEN"));
@@ -349,7 +550,7 @@ private slots:
     void sublayerRoundTripKeepsDepthNull()
     {
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QString());
         const int LayerRec = F.DM.AddLayer(Loc, QString());
         const int SubRec = F.DM.AddSublayer(Loc, LayerRec, QString());
         auto P = F.Profile(Loc, QString());
@@ -373,7 +574,7 @@ private slots:
     void updateOfAMissingRowChangesNothing()
     {
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QString());
         F.DM.AddLayer(Loc, QString());
         TZAV_Layer Layer(3);
         Layer.SetRecID(99);
@@ -399,7 +600,7 @@ private slots:
     void newWaterlevelAndSampleAreAllMissing()
     {
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QStringLiteral("ZAVGEN"));
         F.DM.AddWaterlevel(Loc, QStringLiteral("ZAVGEN"));
         F.DM.AddSample(Loc, QStringLiteral("ZAVGEN"));
         auto P = F.Profile(Loc, QStringLiteral("ZAVGEN"));
@@ -450,7 +651,7 @@ private slots:
         QFETCH(int, deltaTime);
         QFETCH(QVariantList, stored);
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QString());
         TZAV_Groundwater W;
         W.SetRecID(F.DM.AddWaterlevel(Loc, QString()));
         W.SetDepth(depth);
@@ -479,7 +680,7 @@ private slots:
     void sampleRoundTrip()
     {
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QString());
         TZAV_Sample S;
         S.SetRecID(F.DM.AddSample(Loc, QString()));
         S.SetName(QStringLiteral("P-ä1"));
@@ -509,7 +710,7 @@ private slots:
     {
         // Stored as NULL, it would vanish from every later read, with its sublayers.
         TFixture F;
-        const int Loc = F.DM.AddBorehole();
+        const int Loc = F.AddBorehole(QString());
         auto P = F.Profile(Loc, QString());
         const int RecID = F.DM.AddLayer(Loc, QString());
         F.DM.AddSublayer(Loc, RecID, QString());

@@ -1,10 +1,12 @@
 // Two clients on one catalogue (two data modules with connections of their own, as two
 // Zavrex programs): a write-back of a layer, sublayer, water level or sample whose row the
 // other changed or deleted since it was read is refused with the record's kind, and
-// nothing of the other's edit is lost. Runs on both engines.
+// nothing of the other's edit is lost; a record whose key is stored twice is never written.
+// Runs on both engines.
 
 #include "DMBorehole.h"
 #include "EngineTable.h"
+#include "TableSnapshot.h"
 #include "ZAV_Layer.h"
 #include "ZAV_Profil.h"
 #include "ZAV_WaterlevelsSamples.h"
@@ -28,6 +30,7 @@ struct TClient
             qFatal("cannot connect: %s", qPrintable(DM.ConnectError()));
     }
     TDMBorehole DM;
+    QString Prj_ID = QStringLiteral("ZAVGEN"); // of the boreholes it reads
     std::unique_ptr<TZAV_Profil> Borehole;
 };
 
@@ -49,7 +52,7 @@ TZAV_Profil *FreshBorehole(TClient &AClient, int ALocID)
 {
     AClient.Borehole = std::make_unique<TZAV_Profil>();
     AClient.Borehole->SetLocID(ALocID);
-    AClient.Borehole->SetPrj_ID(u"ZAVGEN"_s);
+    AClient.Borehole->SetPrj_ID(AClient.Prj_ID);
     return AClient.Borehole.get();
 }
 
@@ -83,7 +86,9 @@ QList<TRecordKind> Kinds()
     auto LayerWrite = [](TObject *R, TDMBorehole &DM, int ALocID) {
         return static_cast<TAbstractZAV_Layer *>(R)->UpdateDB(ALocID, &DM.QyLayers, DM.S3SchichtTablename());
     };
-    auto LayerDelete = [](TDMBorehole &DM, int ALocID, int ARecID) { return DM.DeleteLayer(ALocID, ARecID); };
+    auto LayerDelete = [](TDMBorehole &DM, int ALocID, int ARecID) {
+        return DM.DeleteLayer(ALocID, u"ZAVGEN"_s, ARecID);
+    };
     return {
         {u"Die Schicht"_s, u"S3SCHDAT"_s, u"PETRO"_s,
          [](TDMBorehole &DM, int ALocID) { return DM.AddLayer(ALocID, u"ZAVGEN"_s); },
@@ -107,7 +112,9 @@ QList<TRecordKind> Kinds()
          [](TObject *R, TDMBorehole &DM, int ALocID) {
              return static_cast<TZAV_Groundwater *>(R)->UpdateDB(ALocID, &DM.QyLayers, DM.S3GrundWTablename());
          },
-         [](TDMBorehole &DM, int ALocID, int ARecID) { return DM.DeleteWaterlevel(ALocID, ARecID); }},
+         [](TDMBorehole &DM, int ALocID, int ARecID) {
+             return DM.DeleteWaterlevel(ALocID, u"ZAVGEN"_s, ARecID);
+         }},
         {u"Die Probe"_s, u"S3PROBEN"_s, u"INVNAME"_s,
          [](TDMBorehole &DM, int ALocID) { return DM.AddSample(ALocID, u"ZAVGEN"_s); },
          [](TClient &C, int ARecID) {
@@ -119,7 +126,7 @@ QList<TRecordKind> Kinds()
          [](TObject *R, TDMBorehole &DM, int ALocID) {
              return static_cast<TZAV_Sample *>(R)->UpdateDB(ALocID, &DM.QyLayers, DM.S3ProbenTablename());
          },
-         [](TDMBorehole &DM, int ALocID, int ARecID) { return DM.DeleteSample(ALocID, ARecID); }},
+         [](TDMBorehole &DM, int ALocID, int ARecID) { return DM.DeleteSample(ALocID, u"ZAVGEN"_s, ARecID); }},
     };
 }
 
@@ -151,8 +158,8 @@ private slots:
     void deletedRowIsReported_data();
     void deletedRowIsReported();
     void unchangedNullsCompareEqual();
-    void duplicatedPairStaysChecked_data();
-    void duplicatedPairStaysChecked();
+    void duplicatedKeyIsRefused_data();
+    void duplicatedKeyIsRefused();
 };
 
 void TestStaleWrites::staleWriteIsRefused_data()
@@ -233,7 +240,7 @@ void TestStaleWrites::deletedRowIsReported()
     TObject *Theirs = Kind.Read(B, Rec);
     QVERIFY(Theirs);
     if (wholeBorehole)
-        QVERIFY(A.DM.DeleteBorehole(Loc, true));
+        QVERIFY(A.DM.DeleteBorehole(Loc, u"ZAVGEN"_s, true));
     else
         QVERIFY(Kind.Delete(A.DM, Loc, Rec));
     Kind.Edit(Theirs, 1);
@@ -272,64 +279,92 @@ void TestStaleWrites::unchangedNullsCompareEqual()
     }
 }
 
-void TestStaleWrites::duplicatedPairStaysChecked_data()
+namespace {
+
+// Where the copy of a record's row comes from.
+enum TCopy { cpSameKey, cpSameKeySinceRead, cpNullAndEmptyKey, cpOtherProject };
+
+} // namespace
+
+void TestStaleWrites::duplicatedKeyIsRefused_data()
 {
-    staleWriteIsRefused_data();
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("copy");
+    const QList<TRecordKind> All = Kinds();
+    for (int I = 0; I < All.size(); ++I) {
+        const QByteArray Word = All[I].Word.toUtf8();
+        QTest::addRow("%s, stored twice", Word.constData()) << I << int(cpSameKey);
+        QTest::addRow("%s, stored twice since the read", Word.constData()) << I << int(cpSameKeySinceRead);
+        QTest::addRow("%s, stored with NULL and with empty key", Word.constData()) << I << int(cpNullAndEmptyKey);
+        QTest::addRow("%s, a copy in another project", Word.constData()) << I << int(cpOtherProject);
+    }
 }
 
-void TestStaleWrites::duplicatedPairStaysChecked()
+void TestStaleWrites::duplicatedKeyIsRefused()
 {
-    // Catalogues taken over from Access may hold a LOCID/RECID pair twice (there is no
-    // unique key). Such a record is written as a whole and stays checked after every
-    // write of its own.
+    // Catalogues taken over from Access may hold a row key twice (there is no unique key).
+    // A record cannot tell which of the rows it is, so it writes neither; a row of another
+    // project with the same LOCID and RECID is another borehole's and stays as it is.
     QFETCH(int, kind);
+    QFETCH(int, copy);
     const TRecordKind Kind = Kinds().at(kind);
     TTestCatalogue Catalogue;
     TClient A(Catalogue.Address());
-    TClient B(Catalogue.Address());
     const int Loc = A.DM.AddBorehole();
     const int Rec = Kind.Add(A.DM, Loc);
-    A.DM.ConnBorehole.ExecRaw(
-        u"INSERT INTO %1 SELECT * FROM %1 WHERE LOCID=%2 AND RECID=%3"_s.arg(Kind.Table).arg(Loc).arg(Rec));
-    FreshBorehole(A, Loc);
-    FreshBorehole(B, Loc);
-    TObject *Mine = Kind.Read(A, Rec);
-    TObject *Theirs = Kind.Read(B, Rec);
-    QVERIFY(Mine && Theirs);
-    // How many rows the pair has, and how many different values in the edited column.
-    auto Stored = [&] {
-        TZavQuery Q(A.DM.ConnBorehole);
-        Q.SetSQL(u"SELECT COUNT(*) AS N, COUNT(DISTINCT %1) AS D, MAX(%1) AS V FROM %2 WHERE LOCID=%3 AND RECID=%4"_s
-                     .arg(Kind.Column, Kind.Table)
-                     .arg(Loc)
-                     .arg(Rec));
-        Q.Open();
-        return std::make_tuple(Q.FieldByName(u"N"_s).AsInteger(), Q.FieldByName(u"D"_s).AsInteger(),
-                               Q.FieldByName(u"V"_s).AsString());
-    };
-
-    for (int N = 1; N <= 3; ++N) {
-        Kind.Edit(Mine, N);
-        const auto [Refused, Message] = TryWrite(Kind, Mine, A, Loc);
-        QVERIFY2(Refused == EDatabaseError::ekOther, qPrintable(Message));
-        QCOMPARE(std::get<0>(Stored()), 2);
-        QCOMPARE(std::get<1>(Stored()), 1);
+    QString OwnKey = u"'ZAVGEN'"_s;
+    QString CopyKey = OwnKey;
+    if (copy == cpNullAndEmptyKey) {
+        Catalogue.Exec({u"UPDATE %1 SET PRJ_ID=NULL WHERE LOCID=%2"_s.arg(Kind.Table).arg(Loc)});
+        A.Prj_ID.clear();
+        OwnKey = u"NULL"_s;
+        CopyKey = u"''"_s;
+    } else if (copy == cpOtherProject) {
+        CopyKey = u"'ALT'"_s;
     }
-    const QString ValueOfA = std::get<2>(Stored());
-    Kind.Edit(Theirs, 7);
-    QCOMPARE(TryWrite(Kind, Theirs, B, Loc).first, EDatabaseError::ekRowChanged);
-    QCOMPARE(std::get<2>(Stored()), ValueOfA);
+    // Another program copies the row under CopyKey, marked so that it can be deleted alone.
+    auto CopyRow = [&] {
+        Catalogue.Exec({u"CREATE TEMP TABLE ZKOPIE AS SELECT * FROM %1 WHERE LOCID=%2 AND RECID=%3"_s.arg(Kind.Table)
+                            .arg(Loc)
+                            .arg(Rec),
+                        u"UPDATE ZKOPIE SET PRJ_ID=%1, GUID='Kopie'"_s.arg(CopyKey),
+                        u"INSERT INTO %1 SELECT * FROM ZKOPIE"_s.arg(Kind.Table), u"DROP TABLE ZKOPIE"_s});
+    };
+    if (copy != cpSameKeySinceRead)
+        CopyRow();
+    FreshBorehole(A, Loc);
+    TObject *Mine = Kind.Read(A, Rec);
+    QVERIFY(Mine);
+    if (copy == cpSameKeySinceRead)
+        CopyRow();
+    const QString OwnRow = u"%1|%2|'%3'|'%4'"_s.arg(Kind.Table, OwnKey).arg(Loc).arg(Rec);
+    const QStringList Before = TableRows(A.DM.ConnBorehole, Kind.Table);
 
-    // Read anew, B writes; now A's copy is the stale one.
-    Theirs = Kind.Read(B, Rec);
-    Kind.Edit(Theirs, 8);
-    QCOMPARE(TryWrite(Kind, Theirs, B, Loc).first, EDatabaseError::ekOther);
-    const QString ValueOfB = std::get<2>(Stored());
-    QVERIFY(ValueOfB != ValueOfA);
-    Kind.Edit(Mine, 9);
-    QCOMPARE(TryWrite(Kind, Mine, A, Loc).first, EDatabaseError::ekRowChanged);
-    QCOMPARE(std::get<2>(Stored()), ValueOfB);
-    QCOMPARE(std::get<0>(Stored()), 2);
+    Kind.Edit(Mine, 1);
+    const auto [Refused, Message] = TryWrite(Kind, Mine, A, Loc);
+    if (copy == cpOtherProject) {
+        QCOMPARE(Message, QString());
+        const QStringList After = TableRows(A.DM.ConnBorehole, Kind.Table);
+        const QStringList Gone = RowsMissingFrom(Before, After);
+        const QStringList Added = RowsMissingFrom(After, Before);
+        QCOMPARE(Gone.size(), 1);
+        QCOMPARE(Added.size(), 1);
+        QCOMPARE(RowKey(Gone[0]), OwnRow);
+        QCOMPARE(RowKey(Added[0]), OwnRow);
+        return;
+    }
+    QCOMPARE(Refused, EDatabaseError::ekOther);
+    const QString Project = A.Prj_ID.isEmpty() ? QString() : u" im Projekt „%1“"_s.arg(A.Prj_ID);
+    QCOMPARE(Message, Kind.Word + u" (LOCID %1, RECID %2)"_s.arg(Loc).arg(Rec) + Project
+                          + u" ist im Katalog doppelt gespeichert und wird deshalb nicht geschrieben."_s);
+    QCOMPARE(TableRows(A.DM.ConnBorehole, Kind.Table), Before);
+
+    // Once the copy is gone, the same edit is written: nothing of the refusal stays behind.
+    Catalogue.Exec({u"DELETE FROM %1 WHERE GUID='Kopie'"_s.arg(Kind.Table)});
+    QCOMPARE(TryWrite(Kind, Mine, A, Loc).second, QString());
+    const QStringList Added = RowsMissingFrom(TableRows(A.DM.ConnBorehole, Kind.Table), Before);
+    QCOMPARE(Added.size(), 1);
+    QCOMPARE(RowKey(Added[0]), OwnRow);
 }
 
 ZAVREX_ENGINE_TEST_MAIN(TestStaleWrites)
