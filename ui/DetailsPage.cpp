@@ -315,9 +315,10 @@ void TDetailsPage::ControlsToMaster()
             // Changed or deleted by another user since the list was read; the fields keep
             // what was typed unless the user chooses the stored values.
             const int LocID = Master.FieldByName(QStringLiteral("LOCID")).AsInteger();
-            Form().ResolveStaleWrite(E, LocID,
+            const QString Prj_ID = Master.FieldByName(QStringLiteral("PRJ_ID")).AsString();
+            Form().ResolveStaleWrite(E, Prj_ID, LocID,
                                      QStringLiteral("Die Bohrung wurde inzwischen von einem anderen Benutzer geändert"),
-                                     [&] { Form().ReloadBorehole(LocID); });
+                                     [&] { Form().ReloadBorehole(Prj_ID, LocID); });
         }
         QWidget *Field = nullptr;
         const QString Caption = E.Kind() == EDatabaseError::ekValueRefused ? CaptionOfColumn(E.Column(), &Field) : QString();

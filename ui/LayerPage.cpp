@@ -8,6 +8,8 @@
 #include "ZAV_LayerFields.h"
 #include "ZAV_Profil.h"
 #include "ZavDatabaseError.h"
+#include "ZavDialogs.h"
+#include "ZavNumbers.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -17,6 +19,8 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 // ---------------------------------------------------------------------------------------
 // TClearTextLabel
@@ -369,7 +373,8 @@ void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
             } catch (const EDatabaseError &E) {
                 if (E.Kind() == EDatabaseError::ekRowChanged || E.Kind() == EDatabaseError::ekRowDeleted) {
                     const int RecID = FActiveLayer->RecID();
-                    Form().ResolveStaleWrite(E, Borehole->LocID(), E.Message(), [this, RecID] { ReloadLayers(RecID); });
+                    Form().ResolveStaleWrite(E, Borehole->Prj_ID(), Borehole->LocID(), E.Message(),
+                                             [this, RecID] { ReloadLayers(RecID); });
                 }
                 ResolveRefusedWrite(E); // returns only when the user discarded the changes
                 Written = false;
@@ -542,23 +547,15 @@ void TLayerPage::NewLayerExecute(QObject *)
     if (!Borehole || Form().PageControl1->currentIndex() != TZAV3MainForm::piLayers)
         return;
     SetActiveLayer(nullptr);
-    const int LocID = Borehole->LocID();
+    int NewRecID = 0;
     try {
-        DMBorehole->AddLayer(LocID, Borehole->Prj_ID());
+        NewRecID = DMBorehole->AddLayer(Borehole->LocID(), Borehole->Prj_ID());
     } catch (const EDatabaseError &E) {
-        ResolveRefusedAdd(E, LocID);
+        ResolveRefusedAdd(E, *Borehole);
     }
     ShowLayersExecute(nullptr);
-    if (const int Count = lvLayers->topLevelItemCount(); Count > 0) {
-        // The new layer lies below all others; its sublayers, if any, would follow it.
-        for (int I = Count - 1; I >= 0; --I) {
-            QTreeWidgetItem *Item = lvLayers->topLevelItem(I);
-            if (dynamic_cast<TZAV_Layer *>(LayerOfItem(Item))) {
-                lvLayers->setCurrentItem(Item); // selects it, in a list of one selected row
-                break;
-            }
-        }
-    }
+    // By its RECID: another user may have added layers meanwhile, also below this one.
+    SelectLayerLVByRecID(NewRecID);
 }
 
 void TLayerPage::NewSublayerExecute(QObject *)
@@ -568,39 +565,99 @@ void TLayerPage::NewSublayerExecute(QObject *)
         return;
     const int RecID = FActiveLayer->RecID();
     SetActiveLayer(nullptr);
-    const int LocID = Borehole->LocID();
     int NewRecID = 0;
     try {
-        NewRecID = DMBorehole->AddSublayer(LocID, RecID, Borehole->Prj_ID());
+        NewRecID = DMBorehole->AddSublayer(Borehole->LocID(), RecID, Borehole->Prj_ID());
     } catch (const EDatabaseError &E) {
-        ResolveRefusedAdd(E, LocID);
+        ResolveRefusedAdd(E, *Borehole);
     }
     ShowLayersExecute(nullptr);
     SelectLayerLVByRecID(NewRecID);
 }
 
-void TLayerPage::ResolveRefusedAdd(const EDatabaseError &AError, int ALocID)
+void TLayerPage::ResolveRefusedAdd(const EDatabaseError &AError, const TZAV_Profil &ABorehole)
 {
     // The borehole was deleted by another user: the list is read again, as for a write-back.
     if (AError.Kind() == EDatabaseError::ekRowDeleted)
-        Form().ResolveStaleWrite(AError, ALocID, AError.Message(), [this] { ReloadLayers(0); });
+        Form().ResolveStaleWrite(AError, ABorehole.Prj_ID(), ABorehole.LocID(), AError.Message(),
+                                 [this] { ReloadLayers(0); });
     throw AError;
+}
+
+namespace {
+
+// "Schicht bis 3,5 m": a layer as the delete question names it, by its base.
+QString LayerName(const TZAV_Layer &ALayer)
+{
+    if (!std::isfinite(ALayer.DepthTo()))
+        return QStringLiteral("Schicht");
+    return QStringLiteral("Schicht bis %1 m").arg(GeneralNumber(ALayer.DepthTo()));
+}
+
+// The layer ASublayer belongs to, among the layers of ABorehole.
+const TZAV_Layer *LayerOfSublayer(const TZAV_Profil &ABorehole, const TZAV_SubLayer *ASublayer)
+{
+    for (int I = 0; I < ABorehole.Count(); ++I) {
+        if (ABorehole.Layer(I)->SubLayers()->IndexOf(ASublayer) >= 0)
+            return ABorehole.Layer(I);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TLayerPage::ConfirmDelete(const TZAV_Profil &ABorehole, const TAbstractZAV_Layer &ALayer)
+{
+    QString Heading;
+    QString Text;
+    if (const auto *Layer = dynamic_cast<const TZAV_Layer *>(&ALayer)) {
+        // The sublayers go with it: the user should know how many.
+        Heading = QStringLiteral("%1 löschen?").arg(LayerName(*Layer));
+        const int Count = Layer->SubLayers()->Count();
+        if (Count == 0)
+            Text = QStringLiteral("Sie hat keine Unterschichten.");
+        else if (Count == 1)
+            Text = QStringLiteral("Mit ihr wird 1 Unterschicht gelöscht.");
+        else
+            Text = QStringLiteral("Mit ihr werden %1 Unterschichten gelöscht.").arg(Count);
+    } else {
+        const auto &Sublayer = static_cast<const TZAV_SubLayer &>(ALayer);
+        QString Kind = FFields.first().Field->ClearText(Sublayer.SArt()).trimmed();
+        if (Kind.isEmpty())
+            Kind = Sublayer.SArt().trimmed();
+        Heading = Kind.isEmpty() ? QStringLiteral("Unterschicht löschen?")
+                                 : QStringLiteral("Unterschicht „%1“ löschen?").arg(Kind);
+        if (const TZAV_Layer *Owner = LayerOfSublayer(ABorehole, &Sublayer))
+            Text = QStringLiteral("Sie gehört zur %1.").arg(LayerName(*Owner));
+    }
+    return ZavDialogs().MessageDlg(this, TZavDialogs::mkConfirmation, Heading, Text,
+                                   TZavDialogs::mbYes | TZavDialogs::mbNo)
+        == TZavDialogs::mbYes;
 }
 
 void TLayerPage::DeleteLayerExecute(QObject *)
 {
     TZAV_Profil *Borehole = Form().ActiveBorehole();
-    if (!Borehole || !FActiveLayer)
+    if (!Borehole || !FActiveLayer || !ConfirmDelete(*Borehole, *FActiveLayer))
         return;
-    {
+    const int LocID = Borehole->LocID();
+    const QString Prj_ID = Borehole->Prj_ID();
+    const int RecID = FActiveLayer->RecID();
+    try {
         // A layer and its sublayers go together or not at all.
         TZavTransaction Transaction(DMBorehole->ConnBorehole);
         if (auto *Layer = dynamic_cast<TZAV_Layer *>(FActiveLayer)) {
             for (TObject *Sub : *Layer->SubLayers())
-                DMBorehole->DeleteLayer(Borehole->LocID(), static_cast<TZAV_SubLayer *>(Sub)->RecID());
+                DMBorehole->DeleteLayer(LocID, Prj_ID, static_cast<TZAV_SubLayer *>(Sub)->RecID());
         }
-        DMBorehole->DeleteLayer(Borehole->LocID(), FActiveLayer->RecID());
+        DMBorehole->DeleteLayer(LocID, Prj_ID, RecID);
         Transaction.Commit();
+    } catch (const EDatabaseError &E) {
+        // Deleted by another user meanwhile (nothing was deleted here): the page shows the
+        // layers as they are now.
+        if (E.Kind() == EDatabaseError::ekRowDeleted)
+            Form().ResolveVanishedRecord(E, Prj_ID, LocID, [this, RecID] { ReloadLayers(RecID); });
+        throw;
     }
     FActiveLayer = nullptr;
     ShowLayersExecute(nullptr);

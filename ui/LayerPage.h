@@ -10,6 +10,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAbstractZAV_Layer;
 class TZavHintLine;
+class TZAV_Profil;
 struct TZAV_LayerField;
 
 // A clear-text label: shows its whole text where it fits, else elides it and offers the
@@ -128,9 +129,11 @@ private:
     void ClearList();
     // A write the engine refused: names the field and the value and lets the user choose.
     void ResolveRefusedWrite(const class EDatabaseError &AError);
-    // A new layer or sublayer of the borehole ALocID the data module refused: raises it again,
-    // after rebuilding the list when the borehole was deleted meanwhile.
-    [[noreturn]] void ResolveRefusedAdd(const class EDatabaseError &AError, int ALocID);
+    // A new layer or sublayer of ABorehole the data module refused: raises it again, after
+    // rebuilding the list when the borehole was deleted meanwhile.
+    [[noreturn]] void ResolveRefusedAdd(const class EDatabaseError &AError, const TZAV_Profil &ABorehole);
+    // Asks whether ALayer (a layer with its sublayers, or a sublayer) of ABorehole is to go.
+    bool ConfirmDelete(const TZAV_Profil &ABorehole, const TAbstractZAV_Layer &ALayer);
 
     QList<TField> FFields;
     QStringList FShownTexts; // of FFields, as filled in, to tell the user's edits

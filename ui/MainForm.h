@@ -135,6 +135,8 @@ public:
     void ZAV_Profil2LI(TZAV_Profil *AProfil, QTreeWidgetItem *AListItem) const;
     TZAV_Profil *GetActiveBorehole() const;
     QTreeWidgetItem *FindDataObject(QTreeWidget *AListview, const TObject *ADataObject) const;
+    // Puts the master query on the row of the selected borehole (its project and LOCID);
+    // false without selection (the query stays where it was) or when no row has that key.
     bool DatsetToActiveBorehole();
 
     // The layer record sheet of the selected borehole as PDF, and tables of the catalogue as
@@ -177,19 +179,30 @@ public:
     // ways); asks for the password again while the server refuses the login.
     void OpenServerCatalogue(const QString &AAddress, const QString &APassword);
 
+    // A borehole is named by its key, project and LOCID, everywhere below: two projects
+    // may use the same LOCID. An empty project key stands for PRJ_ID NULL or empty.
+
     // A write-back refused because another user changed or deleted the row since it was
-    // read (EDatabaseError ekRowChanged, ekRowDeleted) in the borehole ALocID: says so
-    // (AChangedHeading for a changed row) and, as the user chooses, runs AReload (read the
+    // read (EDatabaseError ekRowChanged, ekRowDeleted) in the borehole (APrj_ID, ALocID): says
+    // so (AChangedHeading for a changed row) and, as the user chooses, runs AReload (read the
     // stored rows again, dropping what was typed) or keeps the typed values. A borehole
     // deleted meanwhile rebuilds the list and shows the start page; so does a record added to
     // it (the data module's ekRowDeleted). Ends the command (EZavCommandStopped) in every case.
-    [[noreturn]] void ResolveStaleWrite(const EDatabaseError &AError, int ALocID, const QString &AChangedHeading,
-                                        const std::function<void()> &AReload);
-    // Whether the catalogue still holds a master row of ALocID.
-    bool BoreholeStillStored(int ALocID);
-    // Reads the borehole list again and selects the borehole ALocID (the details page, when
-    // shown, shows its stored values); false when it is gone.
-    bool ReloadBorehole(int ALocID);
+    [[noreturn]] void ResolveStaleWrite(const EDatabaseError &AError, const QString &APrj_ID, int ALocID,
+                                        const QString &AChangedHeading, const std::function<void()> &AReload);
+    // A record of the borehole (APrj_ID, ALocID) that a delete did not find (ekRowDeleted):
+    // when the borehole itself is gone, as ResolveStaleWrite; otherwise runs AReload (the page
+    // reads its rows again) and raises AError, whose message the window shows.
+    [[noreturn]] void ResolveVanishedRecord(const EDatabaseError &AError, const QString &APrj_ID, int ALocID,
+                                            const std::function<void()> &AReload);
+    // Whether the catalogue still holds a master row of the borehole.
+    bool BoreholeStillStored(const QString &APrj_ID, int ALocID);
+    // Reads the borehole list again and selects the borehole (the details page, when shown,
+    // shows its stored values); false when it is gone.
+    bool ReloadBorehole(const QString &APrj_ID, int ALocID);
+    // Selects the list row of the borehole and puts the master query on its row; false, and
+    // no row selected, when the list has no such borehole.
+    bool SelectBorehole(const QString &APrj_ID, int ALocID);
 
     // Runs AWork and shows any error it raises in a message box: every command handler
     // and event of the window runs inside it, so no error reaches the event loop. False

@@ -4,6 +4,7 @@
 #include "MainForm.h"
 #include "ZAV_Profil.h"
 #include "ZavDatabaseError.h"
+#include "ZavDialogs.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -128,20 +129,34 @@ void TRecordPage::NewRecord()
     if (!Borehole || Form().PageControl1->currentIndex() != FPageIndex)
         return;
     SetActiveRecord(nullptr);
-    const int LocID = Borehole->LocID();
+    int NewRecID = 0;
     try {
-        AddRecordRow(LocID, Borehole->Prj_ID());
+        NewRecID = AddRecordRow(Borehole->LocID(), Borehole->Prj_ID());
     } catch (const EDatabaseError &E) {
         // The borehole was deleted by another user: the list is read again, as for a
         // write-back.
         if (E.Kind() == EDatabaseError::ekRowDeleted)
-            Form().ResolveStaleWrite(E, LocID, E.Message(), [this] { ReloadRecords(0); });
+            Form().ResolveStaleWrite(E, Borehole->Prj_ID(), Borehole->LocID(), E.Message(),
+                                     [this] { ReloadRecords(0); });
         throw;
     }
     ShowRecords();
-    // Rows are ordered by RECID: the last is the new one.
-    if (QTreeWidgetItem *Last = List->topLevelItem(List->topLevelItemCount() - 1))
-        List->setCurrentItem(Last); // selects it; Last is not touched after the selection's write-back
+    // By its RECID: another user may have added records meanwhile.
+    SelectRecordByRecID(NewRecID);
+}
+
+bool TRecordPage::SelectRecordByRecID(int ARecID)
+{
+    for (int I = 0; I < List->topLevelItemCount(); ++I) {
+        QTreeWidgetItem *Item = List->topLevelItem(I);
+        if (const TObject *Record = ObjectOfRow(Item); Record && RecordID(Record) == ARecID) {
+            // Selecting writes the previous record back; Item is not touched after that.
+            List->scrollToItem(Item);
+            List->setCurrentItem(Item);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TRecordPage::DeleteRecord()
@@ -149,9 +164,32 @@ void TRecordPage::DeleteRecord()
     TZAV_Profil *Borehole = Form().ActiveBorehole();
     if (!Borehole || !FActive)
         return;
-    DeleteRecordRow(Borehole->LocID(), FActive);
+    if (ZavDialogs().MessageDlg(this, TZavDialogs::mkConfirmation, DeleteHeading(FActive), QString(),
+                                TZavDialogs::mbYes | TZavDialogs::mbNo)
+        != TZavDialogs::mbYes)
+        return;
+    const int LocID = Borehole->LocID();
+    const QString Prj_ID = Borehole->Prj_ID();
+    try {
+        DeleteRecordRow(LocID, Prj_ID, FActive);
+    } catch (const EDatabaseError &E) {
+        // Deleted by another user meanwhile: the page shows the records as they are now.
+        if (E.Kind() == EDatabaseError::ekRowDeleted)
+            Form().ResolveVanishedRecord(E, Prj_ID, LocID, [this] { ReloadRecords(0); });
+        throw;
+    }
     FActive = nullptr;
     ShowRecords();
+}
+
+QString TRecordPage::DepthText(const QVariant &AValue)
+{
+    if (AValue.isNull())
+        return QString();
+    bool Ok = false;
+    const double Value = AValue.toDouble(&Ok);
+    // A text stored in a number column is named as stored.
+    return Ok ? GeneralNumber(Value) : AValue.toString();
 }
 
 void TRecordPage::UpdateView()
@@ -215,7 +253,8 @@ void TRecordPage::WriteActiveRecord()
         } catch (const EDatabaseError &E) {
             if (E.Kind() == EDatabaseError::ekRowChanged || E.Kind() == EDatabaseError::ekRowDeleted) {
                 const int RecID = RecordID(FActive);
-                Form().ResolveStaleWrite(E, Borehole->LocID(), E.Message(), [this, RecID] { ReloadRecords(RecID); });
+                Form().ResolveStaleWrite(E, Borehole->Prj_ID(), Borehole->LocID(), E.Message(),
+                                         [this, RecID] { ReloadRecords(RecID); });
             }
             if (E.Kind() != EDatabaseError::ekValueRefused)
                 throw;

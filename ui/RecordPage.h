@@ -36,7 +36,9 @@ public:
 
     // The show, new and delete commands of the page.
     void ShowRecords();
+    // Adds a record and selects it, by its RECID.
     void NewRecord();
+    // Asks, then deletes the active record.
     void DeleteRecord();
     // Writes the record being edited back (when it changes) and makes ARecord active. A
     // value refused leaves the old record active, with the typed values, unless the user
@@ -45,6 +47,9 @@ public:
     // Reads the borehole's records again, dropping what was typed, and makes the one of
     // ARecID active, if it is still there.
     void ReloadRecords(int ARecID);
+    // Selects the row of the record ARecID (the one active before is written back); false
+    // when the list has none.
+    bool SelectRecordByRecID(int ARecID);
     void ActiveRecordToControls();
     void UpdateView();
     void SelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
@@ -82,8 +87,12 @@ protected:
     // The table the page's records are rows of.
     virtual QString TableName() const = 0;
     virtual int AddRecordRow(int ALocID, const QString &APrj_ID) = 0;
-    virtual void DeleteRecordRow(int ALocID, const TObject *ARecord) = 0;
+    virtual void DeleteRecordRow(int ALocID, const QString &APrj_ID, const TObject *ARecord) = 0;
     virtual int RecordID(const TObject *ARecord) const = 0;
+    // The question before ARecord is deleted, naming it ("Probe „P 1“ löschen?").
+    virtual QString DeleteHeading(const TObject *ARecord) const = 0;
+    // A depth as the question names it: the general number format; empty for NULL.
+    static QString DepthText(const QVariant &AValue);
     // What the checks find in the page's records of ABorehole.
     virtual TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const = 0;
 

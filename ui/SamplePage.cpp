@@ -81,12 +81,30 @@ int TSamplePage::AddRecordRow(int ALocID, const QString &APrj_ID)
     return DMBorehole->AddSample(ALocID, APrj_ID);
 }
 
-void TSamplePage::DeleteRecordRow(int ALocID, const TObject *ARecord)
+void TSamplePage::DeleteRecordRow(int ALocID, const QString &APrj_ID, const TObject *ARecord)
 {
-    DMBorehole->DeleteSample(ALocID, static_cast<const TZAV_Sample *>(ARecord)->RecID());
+    DMBorehole->DeleteSample(ALocID, APrj_ID, static_cast<const TZAV_Sample *>(ARecord)->RecID());
 }
 
 int TSamplePage::RecordID(const TObject *ARecord) const
 {
     return static_cast<const TZAV_Sample *>(ARecord)->RecID();
+}
+
+QString TSamplePage::DeleteHeading(const TObject *ARecord) const
+{
+    // Named by its name, else by its depths; as stored, not as typed.
+    const auto *Sample = static_cast<const TZAV_Sample *>(ARecord);
+    const QString Name = Sample->ColumnValue(QStringLiteral("INVNAME")).toString().trimmed();
+    if (!Name.isEmpty())
+        return QStringLiteral("Probe „%1“ löschen?").arg(Name);
+    const QString Top = DepthText(Sample->ColumnValue(QStringLiteral("INVZBEG")));
+    const QString Bottom = DepthText(Sample->ColumnValue(QStringLiteral("INVZEND")));
+    if (!Top.isEmpty() && !Bottom.isEmpty())
+        return QStringLiteral("Probe von %1 bis %2 m löschen?").arg(Top, Bottom);
+    if (!Top.isEmpty())
+        return QStringLiteral("Probe ab %1 m löschen?").arg(Top);
+    if (!Bottom.isEmpty())
+        return QStringLiteral("Probe bis %1 m löschen?").arg(Bottom);
+    return QStringLiteral("Probe löschen?");
 }

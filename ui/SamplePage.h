@@ -28,7 +28,8 @@ protected:
     QString TableName() const override;
     void WriteRecord(TObject *ARecord, int ALocID) override;
     int AddRecordRow(int ALocID, const QString &APrj_ID) override;
-    void DeleteRecordRow(int ALocID, const TObject *ARecord) override;
+    void DeleteRecordRow(int ALocID, const QString &APrj_ID, const TObject *ARecord) override;
     int RecordID(const TObject *ARecord) const override;
+    QString DeleteHeading(const TObject *ARecord) const override;
     TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const override { return ZAV_CheckSamples(ABorehole); }
 };

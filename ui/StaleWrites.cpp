@@ -13,6 +13,7 @@
 #include "WaterlevelPage.h"
 #include "ZAV_Profil.h"
 #include "ZavDialogs.h"
+#include "ZavFormat.h"
 
 #include <QStackedWidget>
 #include <QToolButton>
@@ -20,41 +21,33 @@
 
 namespace {
 
-const QString BoreholeCount = QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE LOCID=%2");
+const QString BoreholeCount = QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE %2");
 
 } // namespace
 
-bool TZAV3MainForm::BoreholeStillStored(int ALocID)
+bool TZAV3MainForm::BoreholeStillStored(const QString &APrj_ID, int ALocID)
 {
     TZavQuery Query(DMBorehole->ConnBorehole);
-    Query.SetSQL(BoreholeCount.arg(DMBorehole->S3Tablename()).arg(ALocID));
+    Query.SetSQL(BoreholeCount.arg(DMBorehole->S3Tablename(), BoreholeKeyCondition(APrj_ID, ALocID)));
     Query.Open();
     return Query.FieldByName(QStringLiteral("N")).AsInteger() > 0;
 }
 
-bool TZAV3MainForm::ReloadBorehole(int ALocID)
+bool TZAV3MainForm::ReloadBorehole(const QString &APrj_ID, int ALocID)
 {
     DMBorehole->QyStamm.Cancel();
     DMBorehole->OpenTblBorehole();
-    int Row = -1;
-    for (int I = 0; I < FBoreholes->Count() && Row < 0; ++I) {
-        if (static_cast<const TZAV_Profil *>(FBoreholes->Items(I))->LocID() == ALocID)
-            Row = TabSheetStart->lvBoreholes->indexOfTopLevelItem(
-                FindDataObject(TabSheetStart->lvBoreholes, FBoreholes->Items(I)));
-    }
-    SelectBoreholeRow(Row);
-    if (Row < 0)
+    if (!SelectBorehole(APrj_ID, ALocID))
         return false;
-    DatsetToActiveBorehole();
     if (PageControl1->currentIndex() == piDetails)
         TabSheetBHDetails->PageEnter();
     return true;
 }
 
-void TZAV3MainForm::ResolveStaleWrite(const EDatabaseError &AError, int ALocID, const QString &AChangedHeading,
-                                      const std::function<void()> &AReload)
+void TZAV3MainForm::ResolveStaleWrite(const EDatabaseError &AError, const QString &APrj_ID, int ALocID,
+                                      const QString &AChangedHeading, const std::function<void()> &AReload)
 {
-    if (!BoreholeStillStored(ALocID)) {
+    if (!BoreholeStillStored(APrj_ID, ALocID)) {
         ZavDialogs().MessageDlg(this, TZavDialogs::mkWarning,
                                 QStringLiteral("Die Bohrung wurde inzwischen von einem anderen Benutzer gelöscht"),
                                 QStringLiteral("Die Liste der Bohrungen wird neu gelesen."), TZavDialogs::mbOK);
@@ -85,4 +78,14 @@ void TZAV3MainForm::ResolveStaleWrite(const EDatabaseError &AError, int ALocID, 
         == TZavDialogs::mbYes)
         AReload();
     throw EZavCommandStopped(AError.Message());
+}
+
+void TZAV3MainForm::ResolveVanishedRecord(const EDatabaseError &AError, const QString &APrj_ID, int ALocID,
+                                          const std::function<void()> &AReload)
+{
+    if (!BoreholeStillStored(APrj_ID, ALocID))
+        ResolveStaleWrite(AError, APrj_ID, ALocID, AError.Message(), AReload);
+    // Nothing to keep: the page shows what is stored now, then the message says why.
+    AReload();
+    throw AError;
 }

@@ -50,6 +50,11 @@ const QString OpenFilters = QStringLiteral("Bohrungskatalog (*.sqlite *.db)");
 const QString AccessFilter = QStringLiteral("Access-Bohrungskatalog (*.accdb *.mdb)");
 const QString AllFilesFilter = QStringLiteral("Alle Dateien (*)");
 
+// The project key AddBorehole gives a new borehole.
+const QString NewBoreholePrj_ID = QStringLiteral("ZAVGEN");
+// A borehole just made that the list read next no longer holds.
+const QString VanishedNewBorehole = QStringLiteral("Die %1 wurde inzwischen von einem anderen Benutzer gelöscht.");
+
 // Where to save a new catalogue file: ADirectory proposes the file (empty: the dialog's
 // choice), asking before an existing file is replaced.
 TZavDialogs::TFileRequest CatalogueSaveRequest(const QString &ACaption, const QString &ADirectory)
@@ -389,11 +394,29 @@ bool TZAV3MainForm::DatsetToActiveBorehole()
     const TZAV_Profil *Borehole = ActiveBorehole();
     if (!Borehole)
         return false;
+    // The project too: another project may have a borehole of the same LOCID. PRJ_ID NULL
+    // reads as empty text, as the borehole read it.
     TZavQuery &Q = DMBorehole->QyStamm;
-    Q.First();
-    while (!Q.Eof() && Q.FieldByName(QStringLiteral("LOCID")).AsInteger() != Borehole->LocID())
-        Q.Next();
-    return true;
+    for (Q.First(); !Q.Eof(); Q.Next()) {
+        if (Q.FieldByName(QStringLiteral("LOCID")).AsInteger() == Borehole->LocID()
+            && Q.FieldByName(QStringLiteral("PRJ_ID")).AsString() == Borehole->Prj_ID())
+            return true;
+    }
+    return false;
+}
+
+bool TZAV3MainForm::SelectBorehole(const QString &APrj_ID, int ALocID)
+{
+    QTreeWidget *List = TabSheetStart->lvBoreholes;
+    for (TObject *Object : *FBoreholes) {
+        const auto *Borehole = static_cast<const TZAV_Profil *>(Object);
+        if (Borehole->LocID() == ALocID && Borehole->Prj_ID() == APrj_ID) {
+            SelectBoreholeRow(List->indexOfTopLevelItem(FindDataObject(List, Borehole)));
+            return DatsetToActiveBorehole();
+        }
+    }
+    SelectBoreholeRow(-1);
+    return false;
 }
 
 void TZAV3MainForm::SelectBoreholeRow(int ARow)
@@ -430,9 +453,12 @@ void TZAV3MainForm::NewBoreholeExecute(QObject *)
         return;
     // The rebuilt list releases every borehole a detail page might show.
     LeaveToStartPage();
-    DMBorehole->AddBorehole();
+    const int LocID = DMBorehole->AddBorehole();
     DMBorehole->OpenTblBorehole();
-    SelectBoreholeRow(TabSheetStart->lvBoreholes->topLevelItemCount() - 1);
+    // Found by its key: another user may have added boreholes meanwhile.
+    if (!SelectBorehole(NewBoreholePrj_ID, LocID))
+        throw EDatabaseError(VanishedNewBorehole.arg(QStringLiteral("neue Bohrung")), QString(),
+                             EDatabaseError::ekRowDeleted);
     ShowPage(piDetails);
 }
 
@@ -448,9 +474,21 @@ void TZAV3MainForm::DuplicateBoreholeExecute(QObject *)
     const TZAV_Profil *Borehole = BoreholeToWorkOn();
     if (!Borehole)
         return;
-    DMBorehole->DuplicateBorehole(Borehole->LocID());
+    // The copy keeps the project of its source.
+    const QString Prj_ID = Borehole->Prj_ID();
+    int LocID = 0;
+    try {
+        LocID = DMBorehole->DuplicateBorehole(Borehole->LocID(), Prj_ID);
+    } catch (const EDatabaseError &E) {
+        // Deleted by another user since the list was read: the list shows what is left.
+        if (E.Kind() == EDatabaseError::ekRowDeleted)
+            DMBorehole->OpenTblBorehole();
+        throw;
+    }
     DMBorehole->OpenTblBorehole();
-    SelectBoreholeRow(TabSheetStart->lvBoreholes->topLevelItemCount() - 1);
+    if (!SelectBorehole(Prj_ID, LocID))
+        throw EDatabaseError(VanishedNewBorehole.arg(QStringLiteral("Kopie der Bohrung")), QString(),
+                             EDatabaseError::ekRowDeleted);
     ShowPage(piDetails);
     TabSheetBHDetails->edtName->setFocus();
 }
@@ -461,12 +499,17 @@ void TZAV3MainForm::DeleteBoreholeExecute(QObject *)
     if (!Borehole)
         return;
     const int LocID = Borehole->LocID();
+    const QString Prj_ID = Borehole->Prj_ID();
+    QString Text = QStringLiteral("Bohrung, zugehörige Schichten, Proben und Wasserspiegel werden gelöscht");
+    // Rows in tables the program does not show go too; the user should know which.
+    const QStringList Others = DMBorehole->OtherTablesOfBorehole(LocID, Prj_ID);
+    if (!Others.isEmpty())
+        Text += QStringLiteral("\n\nAuch ihre Einträge in %1 werden gelöscht.").arg(Others.join(QStringLiteral(", ")));
     if (ZavDialogs().MessageDlg(this, TZavDialogs::mkConfirmation, QStringLiteral("<%1> löschen?").arg(Borehole->Name()),
-                                QStringLiteral("Bohrung, zugehörige Schichten, Proben und Wasserspiegel werden gelöscht"),
-                                TZavDialogs::mbYes | TZavDialogs::mbCancel)
+                                Text, TZavDialogs::mbYes | TZavDialogs::mbCancel)
         != TZavDialogs::mbYes)
         return;
-    if (DMBorehole->DeleteBorehole(LocID, true)) {
+    if (DMBorehole->DeleteBorehole(LocID, Prj_ID, true)) {
         DMBorehole->OpenTblBorehole();
         SelectBoreholeRow(TabSheetStart->lvBoreholes->topLevelItemCount() - 1);
     }

@@ -91,12 +91,26 @@ int TWaterlevelPage::AddRecordRow(int ALocID, const QString &APrj_ID)
     return DMBorehole->AddWaterlevel(ALocID, APrj_ID);
 }
 
-void TWaterlevelPage::DeleteRecordRow(int ALocID, const TObject *ARecord)
+void TWaterlevelPage::DeleteRecordRow(int ALocID, const QString &APrj_ID, const TObject *ARecord)
 {
-    DMBorehole->DeleteWaterlevel(ALocID, static_cast<const TZAV_Groundwater *>(ARecord)->RecID());
+    DMBorehole->DeleteWaterlevel(ALocID, APrj_ID, static_cast<const TZAV_Groundwater *>(ARecord)->RecID());
 }
 
 int TWaterlevelPage::RecordID(const TObject *ARecord) const
 {
     return static_cast<const TZAV_Groundwater *>(ARecord)->RecID();
+}
+
+QString TWaterlevelPage::DeleteHeading(const TObject *ARecord) const
+{
+    // Named by where the water was met and when; as stored, not as typed.
+    const auto *Waterlevel = static_cast<const TZAV_Groundwater *>(ARecord);
+    const QString Depth = DepthText(Waterlevel->ColumnValue(QStringLiteral("GW")));
+    const QString Date = FieldText(TZavFieldKind::Date, Waterlevel->ColumnValue(QStringLiteral("GWDATUM")));
+    QString Name = QStringLiteral("Wasserstand");
+    if (!Depth.isEmpty())
+        Name += QStringLiteral(" bei %1 m").arg(Depth);
+    if (!Date.isEmpty())
+        Name += QStringLiteral(" vom %1").arg(Date);
+    return QStringLiteral("%1 löschen?").arg(Name);
 }

@@ -55,11 +55,12 @@ inline void OpenCatalogue(const TZAV3MainForm &AForm, TScriptedDialogs &ADialogs
     CommandOf(AForm, "OpenDatabase")->trigger();
 }
 
-// The rows of a statement on a catalogue file, each row "v1|v2|...", NULL as "<null>".
-inline QStringList Rows(const QString &APath, const QString &AStatement)
+// The rows of a statement on the catalogue of a connection string, each row "v1|v2|...",
+// NULL as "<null>".
+inline QStringList RowsOn(const QString &AConnectionString, const QString &AStatement)
 {
     TZavConnection Conn;
-    Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + APath);
+    Conn.SetConnectionString(AConnectionString);
     Conn.Open();
     TZavQuery Q(Conn);
     Q.SetSQL(AStatement);
@@ -72,6 +73,12 @@ inline QStringList Rows(const QString &APath, const QString &AStatement)
         Result.append(Values.join(u'|'));
     }
     return Result;
+}
+
+// The same on a catalogue file.
+inline QStringList Rows(const QString &APath, const QString &AStatement)
+{
+    return RowsOn(QStringLiteral("Provider=SQLite;Data Source=") + APath, AStatement);
 }
 
 // The rows of a list, each "cell|cell|...".

@@ -34,7 +34,8 @@ private slots:
     void clearTextFollowsEveryKey();
     void remarksAreStoredNotTranslated();
     void newLayerAndSublayers();
-    void deleteKeyDeletesLayerWithSublayers();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
     void leavingWritesTheLayerOnce_data();
     void leavingWritesTheLayerOnce();
     void refusedWriteKeepsTheEdit();
@@ -246,17 +247,91 @@ void TestLayerPage::newLayerAndSublayers()
     QCOMPARE(List()->indexOfTopLevelItem(List()->selectedItems().constFirst()), 3);
 }
 
-void TestLayerPage::deleteKeyDeletesLayerWithSublayers()
+void TestLayerPage::deleteAsksFirst_data()
 {
-    ShowLayers({1, 2}, {2, 0});
-    QCOMPARE(List()->topLevelItemCount(), 4);
-    Select(0);
-    QTest::keyClick(List(), Qt::Key_Delete);
-    QCOMPARE(Rows(FPath, u"SELECT RECID FROM S3SCHDAT"_s), QStringList{u"4"_s});
-    QCOMPARE(List()->topLevelItemCount(), 1);
-    QCOMPARE(Page()->ActiveLayer()->RecID(), 4);
-    // A sublayer alone goes by itself, without asking.
-    QCOMPARE(FDialogs->Shown.size(), 1); // only the open dialog
+    // The fixture's rows: 0 layer to 1.25 m (RECID 1) with sublayers 2 ("ad") and 3 ("xy",
+    // no entry), 3 layer to 3.25 m (RECID 4) with sublayer 5 (no kind), 5 layer to 4.5 m
+    // (RECID 6).
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("left"); // the RECIDs left after "Ja"
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("answer");
+    struct TCase
+    {
+        const char *Name;
+        int Row;
+        QString Heading;
+        QString Text;
+        QStringList Left;
+    };
+    const TCase Cases[] = {
+        {"layer with two sublayers", 0, u"Schicht bis 1,25 m löschen?"_s, u"Mit ihr werden 2 Unterschichten gelöscht."_s,
+         {u"4"_s, u"5"_s, u"6"_s}},
+        {"layer with one sublayer", 3, u"Schicht bis 3,25 m löschen?"_s, u"Mit ihr wird 1 Unterschicht gelöscht."_s,
+         {u"1"_s, u"2"_s, u"3"_s, u"6"_s}},
+        {"layer without sublayers", 5, u"Schicht bis 4,5 m löschen?"_s, u"Sie hat keine Unterschichten."_s,
+         {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}},
+        {"sublayer named by its clear text", 1, u"Unterschicht „Adern von“ löschen?"_s,
+         u"Sie gehört zur Schicht bis 1,25 m."_s, {u"1"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}},
+        {"sublayer named by a code without entry", 2, u"Unterschicht „xy“ löschen?"_s,
+         u"Sie gehört zur Schicht bis 1,25 m."_s, {u"1"_s, u"2"_s, u"4"_s, u"5"_s, u"6"_s}},
+        {"sublayer without kind", 4, u"Unterschicht löschen?"_s, u"Sie gehört zur Schicht bis 3,25 m."_s,
+         {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"6"_s}},
+    };
+    const struct
+    {
+        const char *Name;
+        TZavDialogs::TButton Button;
+    } Answers[] = {{"Ja", TZavDialogs::mbYes}, {"Nein", TZavDialogs::mbNo}, {"closed", TZavDialogs::mbNone}};
+    for (const TCase &C : Cases) {
+        for (const auto &A : Answers) {
+            for (const bool ByKey : {false, true}) {
+                QTest::addRow("%s, %s, %s", C.Name, ByKey ? "Delete key" : "command", A.Name)
+                    << C.Row << C.Heading << C.Text << C.Left << ByKey << int(A.Button);
+            }
+        }
+    }
+}
+
+void TestLayerPage::deleteAsksFirst()
+{
+    QFETCH(int, row);
+    QFETCH(QString, heading);
+    QFETCH(QString, text);
+    QFETCH(QStringList, left);
+    QFETCH(bool, byKey);
+    QFETCH(int, answer);
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    ShowLayers({1.25, 3.25, 4.5}, {2, 1, 0},
+               {u"UPDATE S3SCHDAT SET SART='ad' WHERE RECID=2"_s, u"UPDATE S3SCHDAT SET SART='xy' WHERE RECID=3"_s});
+    const QStringList All{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s};
+    QCOMPARE(Rows(FPath, u"SELECT RECID FROM S3SCHDAT ORDER BY RECID"_s), All);
+    Select(row);
+    const int RecID = Page()->ActiveLayer()->RecID();
+    FDialogs->Shown.clear();
+    FDialogs->Buttons = {TZavDialogs::TButton(answer)};
+    if (byKey)
+        QTest::keyClick(List(), Qt::Key_Delete);
+    else
+        CommandOf(*FForm, "DeleteLayer")->trigger();
+
+    QCOMPARE(FDialogs->Messages(), QStringList{heading + u" | "_s + text});
+    QCOMPARE(FDialogs->Shown.first().MsgKind, TZavDialogs::mkConfirmation);
+    QCOMPARE(FDialogs->Shown.first().Buttons, TZavDialogs::mbYes | TZavDialogs::mbNo);
+    if (answer == TZavDialogs::mbYes) {
+        // A layer goes with its sublayers; the list is read again, its first row active.
+        QCOMPARE(Rows(FPath, u"SELECT RECID FROM S3SCHDAT ORDER BY RECID"_s), left);
+        QCOMPARE(List()->topLevelItemCount(), left.size());
+        QCOMPARE(Page()->ActiveLayer()->RecID(), left.first().toInt());
+    } else {
+        // Nothing deleted, the row stays selected and active.
+        QCOMPARE(Rows(FPath, u"SELECT RECID FROM S3SCHDAT ORDER BY RECID"_s), All);
+        QCOMPARE(List()->topLevelItemCount(), All.size());
+        QCOMPARE(Page()->ActiveLayer()->RecID(), RecID);
+        QCOMPARE(List()->indexOfTopLevelItem(List()->currentItem()), row);
+    }
 }
 
 void TestLayerPage::leavingWritesTheLayerOnce_data()

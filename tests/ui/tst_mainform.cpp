@@ -312,12 +312,21 @@ void TestMainForm::newCatalogueAndItsBoreholes()
     QCOMPARE(FDialogs->Shown[0].Buttons, TZavDialogs::mbYes | TZavDialogs::mbCancel);
     QCOMPARE(Rows(Path, u"SELECT COUNT(*) FROM S3STAMM"_s), QStringList{u"3"_s});
 
-    // Yes deletes the borehole with its layers; the last row is selected then.
-    OnFile(Path, {u"INSERT INTO S3SCHDAT (LOCID,RECID,DEPTHTO) VALUES (3,1,2.5)"_s});
+    // Yes deletes the borehole with its layers and its rows in the catalogue's other tables,
+    // which the question names; rows of another project with the same LOCID stay.
+    OnFile(Path, {u"INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,DEPTHTO) VALUES ('ZAVGEN',3,1,2.5),('ANDERE',3,1,4)"_s,
+                  u"INSERT INTO S3PROFIL (PRJ_ID,LOCID,RECID) VALUES ('ZAVGEN',3,1)"_s,
+                  u"INSERT INTO S3ARCHIV (PRJ_ID,LOCID,RECID) VALUES ('ZAVGEN',3,1),('ANDERE',3,1)"_s});
+    FDialogs->Shown.clear();
     FDialogs->Buttons = {TZavDialogs::mbYes};
     Command("DeleteBorehole")->trigger();
+    QCOMPARE(FDialogs->Messages(),
+             QStringList{u"<Kopie von B1> löschen? | Bohrung, zugehörige Schichten, Proben und Wasserspiegel werden "
+                         "gelöscht\n\nAuch ihre Einträge in S3ARCHIV, S3PROFIL werden gelöscht."_s});
     QCOMPARE(Rows(Path, u"SELECT LOCID FROM S3STAMM ORDER BY LOCID"_s), QStringList({u"1"_s, u"2"_s}));
-    QCOMPARE(Rows(Path, u"SELECT COUNT(*) FROM S3SCHDAT"_s), QStringList{u"0"_s});
+    QCOMPARE(Rows(Path, u"SELECT PRJ_ID FROM S3SCHDAT"_s), QStringList{u"ANDERE"_s});
+    QCOMPARE(Rows(Path, u"SELECT PRJ_ID FROM S3ARCHIV"_s), QStringList{u"ANDERE"_s});
+    QCOMPARE(Rows(Path, u"SELECT COUNT(*) FROM S3PROFIL"_s), QStringList{u"0"_s});
     QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
     QCOMPARE(FForm->ActiveBorehole()->LocID(), 2);
 

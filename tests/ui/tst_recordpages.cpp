@@ -38,7 +38,9 @@ private slots:
     void unreadableTextIsRefused_data();
     void unreadableTextIsRefused();
     void newRecordSelectsTheNewLastRow();
-    void deleteKeyWithAndWithoutSelection();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void deleteKeyWithoutSelection();
     void refusedWriteKeepsTheEdit();
     void pagesAreBuiltAsListed();
     void waterlevelHints();
@@ -276,18 +278,102 @@ void TestRecordPages::newRecordSelectsTheNewLastRow()
     QVERIFY(Samples()->edtSampleTop->isEnabled());
 }
 
-void TestRecordPages::deleteKeyWithAndWithoutSelection()
+void TestRecordPages::deleteAsksFirst_data()
+{
+    QTest::addColumn<QString>("show");
+    QTest::addColumn<int>("row"); // RECID row + 1
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("answer");
+    struct TCase
+    {
+        const char *Name;
+        const char *Show;
+        int Row;
+        QString Heading;
+    };
+    // The rows of WaterlevelsAndSamples().
+    const TCase Cases[] = {
+        {"water level with depth and date", "ShowWaterlevels", 0, u"Wasserstand bei 2,5 m vom 12.03.2024 löschen?"_s},
+        {"water level with depth", "ShowWaterlevels", 1, u"Wasserstand bei 3 m löschen?"_s},
+        {"water level with date and time", "ShowWaterlevels", 2, u"Wasserstand vom 01.05.2024 18:00 löschen?"_s},
+        {"water level without depth and date", "ShowWaterlevels", 3, u"Wasserstand löschen?"_s},
+        {"sample with name", "ShowSamples", 0, u"Probe „P 1“ löschen?"_s},
+        {"sample with top and bottom", "ShowSamples", 1, u"Probe von 1,5 bis 2 m löschen?"_s},
+        {"sample with top", "ShowSamples", 2, u"Probe ab 1,5 m löschen?"_s},
+        {"sample with bottom", "ShowSamples", 3, u"Probe bis 2 m löschen?"_s},
+        {"sample without name and depths", "ShowSamples", 4, u"Probe löschen?"_s},
+    };
+    const struct
+    {
+        const char *Name;
+        bool ByKey;
+        TZavDialogs::TButton Button;
+    } Answers[] = {{"command, Ja", false, TZavDialogs::mbYes},
+                   {"Delete key, Ja", true, TZavDialogs::mbYes},
+                   {"command, Nein", false, TZavDialogs::mbNo},
+                   {"Delete key, closed", true, TZavDialogs::mbNone}};
+    for (const TCase &C : Cases) {
+        for (const auto &A : Answers)
+            QTest::addRow("%s, %s", C.Name, A.Name) << QString::fromLatin1(C.Show) << C.Row << C.Heading << A.ByKey
+                                                    << int(A.Button);
+    }
+}
+
+void TestRecordPages::deleteAsksFirst()
+{
+    QFETCH(QString, show);
+    QFETCH(int, row);
+    QFETCH(QString, heading);
+    QFETCH(bool, byKey);
+    QFETCH(int, answer);
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    Show(qPrintable(show),
+         {u"INSERT INTO S3GRUNDW (LOCID,RECID,GW,GWDATUM,GWR) VALUES (1,1,2.5,45363,NULL),(1,2,3,NULL,NULL),"
+          "(1,3,NULL,45413.75,NULL),(1,4,NULL,NULL,1)"_s,
+          u"INSERT INTO S3PROBEN (LOCID,RECID,INVNAME,INVZBEG,INVZEND) VALUES (1,1,'P 1',1,NULL),(1,2,NULL,1.5,2),"
+          "(1,3,'',1.5,NULL),(1,4,NULL,NULL,2),(1,5,NULL,NULL,NULL)"_s});
+    TRecordPage *Page = show == u"ShowWaterlevels" ? static_cast<TRecordPage *>(WL()) : Samples();
+    const QString Read = u"SELECT RECID FROM %1 ORDER BY RECID"_s.arg(show == u"ShowWaterlevels" ? u"S3GRUNDW" : u"S3PROBEN");
+    const QStringList All = Rows(FPath, Read);
+    Page->List->setCurrentItem(Page->List->topLevelItem(row));
+    const TObject *Active = Page->ActiveRecord();
+    QVERIFY(Active);
+    FDialogs->Shown.clear();
+    FDialogs->Buttons = {TZavDialogs::TButton(answer)};
+    if (byKey)
+        QTest::keyClick(Page->List, Qt::Key_Delete);
+    else
+        CommandOf(*FForm, show == u"ShowWaterlevels" ? "DeleteWaterlevel" : "DeleteSample")->trigger();
+
+    QCOMPARE(FDialogs->Messages(), QStringList{heading + u" | "_s});
+    QCOMPARE(FDialogs->Shown.first().MsgKind, TZavDialogs::mkConfirmation);
+    QCOMPARE(FDialogs->Shown.first().Buttons, TZavDialogs::mbYes | TZavDialogs::mbNo);
+    QStringList Left = All;
+    if (answer == TZavDialogs::mbYes) {
+        Left.removeAt(row);
+        // Read again, the first row active.
+        QCOMPARE(Page->List->topLevelItemCount(), Left.size());
+        QCOMPARE(Page->List->indexOfTopLevelItem(Page->List->selectedItems().value(0)), 0);
+        QCOMPARE(Page->ActiveRecord(), ObjectOfRow(Page->List->topLevelItem(0)));
+    } else {
+        QCOMPARE(Page->ActiveRecord(), Active);
+        QCOMPARE(Page->List->indexOfTopLevelItem(Page->List->selectedItems().value(0)), row);
+    }
+    QCOMPARE(Rows(FPath, Read), Left);
+}
+
+void TestRecordPages::deleteKeyWithoutSelection()
 {
     Show("ShowSamples", {u"INSERT INTO S3PROBEN (LOCID,RECID,INVNAME) VALUES (1,1,'P1'),(1,2,'P2')"_s});
-    Samples()->List->setCurrentItem(Samples()->List->topLevelItem(1));
-    QTest::keyClick(Samples()->List, Qt::Key_Delete);
-    QCOMPARE(Rows(FPath, u"SELECT INVNAME FROM S3PROBEN"_s), QStringList{u"P1"_s});
-    QCOMPARE(Samples()->List->topLevelItemCount(), 1);
-    // Nothing selected: nothing deleted.
     Samples()->List->clearSelection();
     QCOMPARE(Samples()->ActiveRecord(), nullptr);
+    FDialogs->Buttons = {TZavDialogs::mbYes};
     QTest::keyClick(Samples()->List, Qt::Key_Delete);
-    QCOMPARE(Rows(FPath, u"SELECT INVNAME FROM S3PROBEN"_s), QStringList{u"P1"_s});
+    CommandOf(*FForm, "DeleteSample")->trigger();
+    // Nothing to ask about, nothing deleted.
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(Rows(FPath, u"SELECT INVNAME FROM S3PROBEN ORDER BY RECID"_s), QStringList({u"P1"_s, u"P2"_s}));
 }
 
 void TestRecordPages::refusedWriteKeepsTheEdit()

@@ -2,7 +2,8 @@
 // same file or server database): a write-back of the details page, a layer, a water level
 // or a sample whose row another user changed or deleted is refused with a message and the
 // offer to reload, a lost server connection keeps what was typed, and "Mit Server
-// verbinden..." opens a server catalogue. Runs on both engines.
+// verbinden..." opens a server catalogue; rows added by others meanwhile never stand in for
+// the row the window made, and two projects sharing a LOCID stay apart. Runs on both engines.
 
 #include "DMBorehole.h"
 #include "DetailsPage.h"
@@ -14,6 +15,9 @@
 #include "StartPage.h"
 #include "WaterlevelPage.h"
 #include "WindowTestUtil.h"
+#include "ZAV_Layer.h"
+#include "ZAV_Profil.h"
+#include "ZAV_WaterlevelsSamples.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -26,6 +30,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,6 +66,46 @@ QString OtherValueShown(const TPageKind &AKind)
     return AKind.Column == u"GWS" ? u"7,25"_s : u"Fremd"_s;
 }
 
+// The window's data module, with another user writing right after each of its adds,
+// before the window reads the rows again: the row the window then selects must be the one
+// it made, not the one that came last.
+class TInterleavedDM : public TDMBorehole
+{
+public:
+    // Given the identifier the add yielded.
+    std::function<void(int)> AfterAdd;
+
+    int AddBorehole() override { return Then(TDMBorehole::AddBorehole()); }
+    int DuplicateBorehole(int SourceLocID, const QString &APrj_ID) override
+    {
+        return Then(TDMBorehole::DuplicateBorehole(SourceLocID, APrj_ID));
+    }
+    int AddLayer(int ALocID, const QString &APrj_ID) override { return Then(TDMBorehole::AddLayer(ALocID, APrj_ID)); }
+    int AddSublayer(int ALocID, int ARecID, const QString &APrj_ID) override
+    {
+        return Then(TDMBorehole::AddSublayer(ALocID, ARecID, APrj_ID));
+    }
+    int AddWaterlevel(int ALocID, const QString &APrj_ID) override
+    {
+        return Then(TDMBorehole::AddWaterlevel(ALocID, APrj_ID));
+    }
+    int AddSample(int ALocID, const QString &APrj_ID) override { return Then(TDMBorehole::AddSample(ALocID, APrj_ID)); }
+
+private:
+    int Then(int AID)
+    {
+        if (AfterAdd)
+            AfterAdd(AID);
+        return AID;
+    }
+};
+
+// What the window does to the second of two boreholes sharing LOCID 1.
+enum TSharedAction {
+    saEditDetails, saEditLayer, saAddLayer, saDeleteLayer, saAddSublayer, saEditWaterlevel, saAddWaterlevel,
+    saDeleteWaterlevel, saEditSample, saAddSample, saDeleteSample, saDuplicate, saDeleteBorehole
+};
+
 } // namespace
 
 class TestSharedCatalogue : public TWindowTest
@@ -83,6 +129,13 @@ private slots:
     void addingToADeletedBoreholeRebuildsTheList();
     void lostConnectionKeepsTheTypedValues_data();
     void lostConnectionKeepsTheTypedValues();
+    void newRowsAreFoundByTheirIdentifiers_data();
+    void newRowsAreFoundByTheirIdentifiers();
+    void duplicatingAVanishedBorehole();
+    void deletingARecordGoneMeanwhile_data();
+    void deletingARecordGoneMeanwhile();
+    void projectsSharingALocIDStayApart_data();
+    void projectsSharingALocIDStayApart();
     void connectDialogOpensAServerCatalogue();
     void passwordIsAskedWhenTheServerWantsOne();
     void connectDialogLooksRight();
@@ -95,6 +148,9 @@ private:
     QLineEdit *TypeInto(const TPageKind &AKind, const QString &AText);
     QString StoredValue(const TPageKind &AKind);
     QString StoredName(int ALocID);
+    // The rows of a statement on the catalogue, read as another program would, each row
+    // "v1|v2|...", NULL as "<null>".
+    QStringList Stored(const QString &AStatement);
     TDetailsPage *Details() const { return FForm->TabSheetBHDetails; }
     int PageShown() const { return FForm->PageControl1->currentIndex(); }
 
@@ -166,6 +222,11 @@ QString TestSharedCatalogue::StoredName(int ALocID)
     return Q.RecordCount() == 0 ? u"<keine Zeile>"_s : Q.Fields(0).AsString();
 }
 
+QStringList TestSharedCatalogue::Stored(const QString &AStatement)
+{
+    return RowsOn(FCatalogue->ConnectionString(), AStatement);
+}
+
 void TestSharedCatalogue::changedBoreholeOffersReload_data()
 {
     QTest::addColumn<bool>("reload");
@@ -221,7 +282,7 @@ void TestSharedCatalogue::deletedBoreholeRebuildsTheList()
     {
         TDMBorehole Other;
         QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
-        QVERIFY(Other.DeleteBorehole(1, true));
+        QVERIFY(Other.DeleteBorehole(1, u"ZAVGEN"_s, true));
     }
     FForm->BtnBack->click();
     QCOMPARE(FDialogs->Messages(),
@@ -322,7 +383,7 @@ void TestSharedCatalogue::deletedRecordIsReported()
     if (wholeBorehole) {
         TDMBorehole Other;
         QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
-        QVERIFY(Other.DeleteBorehole(1, true));
+        QVERIFY(Other.DeleteBorehole(1, u"ZAVGEN"_s, true));
     } else {
         FCatalogue->Exec({u"DELETE FROM %1 WHERE LOCID=1"_s.arg(Kind.Table)});
     }
@@ -389,7 +450,7 @@ void TestSharedCatalogue::addingToADeletedBoreholeRebuildsTheList()
     {
         TDMBorehole Other;
         QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
-        QVERIFY(Other.DeleteBorehole(1, true));
+        QVERIFY(Other.DeleteBorehole(1, u"ZAVGEN"_s, true));
     }
     CommandOf(*FForm, qPrintable(command))->trigger();
     QCOMPARE(FDialogs->Messages(),
@@ -416,6 +477,324 @@ void TestSharedCatalogue::addingToADeletedBoreholeRebuildsTheList()
     CommandOf(*FForm, "NewLayer")->trigger();
     QCOMPARE(FDialogs->Messages(), QStringList());
     QCOMPARE(FForm->TabSheetSchichten->lvLayers->topLevelItemCount(), 1);
+}
+
+void TestSharedCatalogue::newRowsAreFoundByTheirIdentifiers_data()
+{
+    QTest::addColumn<QString>("show"); // the page the command runs on; empty: the start page
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("other"); // what another user inserts right after the add; %1: new identifier + 1
+    QTest::newRow("Neue Bohrung") << QString() << u"NewBorehole"_s
+                                  << u"INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ANDERE',%1,1,'Fremd')"_s;
+    QTest::newRow("Bohrung duplizieren")
+        << QString() << u"DuplicateBorehole"_s
+        << u"INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ZAVGEN',%1,1,'Fremd')"_s;
+    QTest::newRow("Neue Schicht") << u"ShowLayers"_s << u"NewLayer"_s
+                                  << u"INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,LAYERID,LAYERCNTR,DEPTHTO) "
+                                     "VALUES ('ZAVGEN',1,%1,%1,0,50)"_s;
+    QTest::newRow("Neue Unterschicht") << u"ShowLayers"_s << u"NewSublayer"_s
+                                       << u"INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,LAYERID,LAYERCNTR,SART) "
+                                          "VALUES ('ZAVGEN',1,%1,1,5,'ad')"_s;
+    QTest::newRow("Neuer Wasserstand") << u"ShowWaterlevels"_s << u"NewWaterlevel"_s
+                                       << u"INSERT INTO S3GRUNDW (PRJ_ID,LOCID,RECID,GW) VALUES ('ZAVGEN',1,%1,9)"_s;
+    QTest::newRow("Neue Probe") << u"ShowSamples"_s << u"NewSample"_s
+                                << u"INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID,INVNAME) VALUES ('ZAVGEN',1,%1,'Fremd')"_s;
+}
+
+void TestSharedCatalogue::newRowsAreFoundByTheirIdentifiers()
+{
+    QFETCH(QString, show);
+    QFETCH(QString, command);
+    QFETCH(QString, other);
+    auto DM = std::make_unique<TInterleavedDM>();
+    TInterleavedDM *Interleaved = DM.get();
+    FDM = std::move(DM);
+    DMBorehole = FDM.get();
+    OpenSeeded();
+    if (!show.isEmpty())
+        CommandOf(*FForm, qPrintable(show))->trigger();
+    int Made = 0;
+    Interleaved->AfterAdd = [&](int AID) {
+        Made = AID;
+        FCatalogue->Exec({other.arg(AID + 1)});
+    };
+    CommandOf(*FForm, qPrintable(command))->trigger();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QVERIFY(Made > 0);
+
+    if (show.isEmpty()) {
+        // The other user's borehole is listed after the new one; the details page shows
+        // the new one, and the master query stands on its row.
+        QCOMPARE(PageShown(), int(TZAV3MainForm::piDetails));
+        QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 4);
+        QVERIFY(FForm->ActiveBorehole());
+        QCOMPARE(FForm->ActiveBorehole()->LocID(), Made);
+        QCOMPARE(FForm->ActiveBorehole()->Prj_ID(), u"ZAVGEN"_s);
+        QCOMPARE(DMBorehole->QyStamm.FieldByName(u"LOCID"_s).AsInteger(), Made);
+        QCOMPARE(DMBorehole->QyStamm.FieldByName(u"PRJ_ID"_s).AsString(), u"ZAVGEN"_s);
+        QCOMPARE(Details()->LblLocID->text(), u"ID: %1"_s.arg(Made));
+        QCOMPARE(Details()->edtName->text(), command == u"NewBorehole" ? QString() : u"Kopie von Erste"_s);
+        // What is typed goes into the row made, not into the other user's.
+        Details()->edtName->setText(u"Meine"_s);
+        FForm->BtnBack->click();
+        QCOMPARE(FDialogs->Messages(), QStringList());
+        QCOMPARE(StoredName(Made), u"Meine"_s);
+        QCOMPARE(StoredName(Made + 1), u"Fremd"_s);
+        return;
+    }
+    int Active = 0;
+    QTreeWidget *List = nullptr;
+    if (show == u"ShowLayers") {
+        List = FForm->TabSheetSchichten->lvLayers;
+        QVERIFY(FForm->ActiveLayer());
+        Active = FForm->ActiveLayer()->RecID();
+        QCOMPARE(dynamic_cast<TZAV_SubLayer *>(FForm->ActiveLayer()) != nullptr, command == u"NewSublayer");
+    } else if (show == u"ShowWaterlevels") {
+        List = FForm->TabSheetWaterlevels->List;
+        QVERIFY(FForm->ActiveWL());
+        Active = FForm->ActiveWL()->RecID();
+    } else {
+        List = FForm->TabSheetSamples->List;
+        QVERIFY(FForm->ActiveSample());
+        Active = FForm->ActiveSample()->RecID();
+    }
+    // The seeded row, the one made and the other user's are listed; the one made is selected.
+    QCOMPARE(List->topLevelItemCount(), 3);
+    QCOMPARE(List->selectedItems().size(), 1);
+    QCOMPARE(Active, Made);
+}
+
+void TestSharedCatalogue::duplicatingAVanishedBorehole()
+{
+    OpenSeeded();
+    QCOMPARE(FForm->ActiveBorehole()->Name(), u"Erste"_s);
+    QString Expected;
+    {
+        TDMBorehole Other;
+        QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
+        QVERIFY(Other.DeleteBorehole(1, u"ZAVGEN"_s, true));
+        // What the data module says about such a copy, and it inserts nothing.
+        try {
+            Other.DuplicateBorehole(1, u"ZAVGEN"_s);
+        } catch (const EDatabaseError &E) {
+            QCOMPARE(E.Kind(), EDatabaseError::ekRowDeleted);
+            Expected = E.Message();
+        }
+    }
+    QVERIFY(!Expected.isEmpty());
+    CommandOf(*FForm, "DuplicateBorehole")->trigger();
+    QCOMPARE(FDialogs->Messages(), QStringList{Expected + u" | "_s});
+    // Nothing opened, nothing inserted; the list shows what is left.
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+    QCOMPARE(Stored(u"SELECT LOCID, ANAME FROM S3STAMM"_s), QStringList{u"2|Zweite"_s});
+    QCOMPARE(ListRowTexts(FForm->TabSheetStart->lvBoreholes).size(), 1);
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItem(0)->text(TStartPage::colName), u"Zweite"_s);
+}
+
+void TestSharedCatalogue::deletingARecordGoneMeanwhile_data()
+{
+    QTest::addColumn<QString>("show");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("other"); // what another user deletes before the window does, ";" between statements
+    QTest::addColumn<QStringList>("left"); // the RECIDs stored and listed afterwards
+    QTest::newRow("Schicht") << u"ShowLayers"_s << u"DeleteLayer"_s << u"S3SCHDAT"_s
+                             << u"DELETE FROM S3SCHDAT WHERE LOCID=1"_s << QStringList();
+    // The layer stays with the sublayer left: both go or neither.
+    QTest::newRow("Schicht, eine Unterschicht gelöscht")
+        << u"ShowLayers"_s << u"DeleteLayer"_s << u"S3SCHDAT"_s << u"DELETE FROM S3SCHDAT WHERE RECID=2"_s
+        << QStringList{u"1"_s, u"3"_s};
+    QTest::newRow("Wasserstand") << u"ShowWaterlevels"_s << u"DeleteWaterlevel"_s << u"S3GRUNDW"_s
+                                 << u"DELETE FROM S3GRUNDW WHERE LOCID=1"_s << QStringList();
+    QTest::newRow("Probe") << u"ShowSamples"_s << u"DeleteSample"_s << u"S3PROBEN"_s
+                           << u"DELETE FROM S3PROBEN WHERE LOCID=1"_s << QStringList();
+    QTest::newRow("die ganze Bohrung") << u"ShowSamples"_s << u"DeleteSample"_s << u"S3PROBEN"_s
+                                       << u"DELETE FROM S3PROBEN WHERE LOCID=1;DELETE FROM S3STAMM WHERE LOCID=1"_s
+                                       << QStringList();
+}
+
+void TestSharedCatalogue::deletingARecordGoneMeanwhile()
+{
+    QFETCH(QString, show);
+    QFETCH(QString, command);
+    QFETCH(QString, table);
+    QFETCH(QString, other);
+    QFETCH(QStringList, left);
+    OpenSeeded();
+    {
+        // The layer (RECID 1) gets two sublayers.
+        TDMBorehole Other;
+        QVERIFY(Other.ConnectToDatabase(FCatalogue->Address()));
+        QCOMPARE(Other.AddSublayer(1, 1, u"ZAVGEN"_s), 2);
+        QCOMPARE(Other.AddSublayer(1, 1, u"ZAVGEN"_s), 3);
+    }
+    CommandOf(*FForm, qPrintable(show))->trigger();
+    auto *List = FForm->PageControl1->widget(PageShown())->findChild<QTreeWidget *>();
+    QVERIFY(List->topLevelItemCount() > 0);
+    List->setCurrentItem(List->topLevelItem(0));
+    const int Page = PageShown();
+    FCatalogue->Exec(other.split(u';'));
+    const QString ReadBack = u"SELECT RECID FROM %1 WHERE LOCID=1 ORDER BY RECID"_s.arg(table);
+    const QStringList Before = Stored(ReadBack);
+
+    FDialogs->Buttons = {TZavDialogs::mbYes};
+    CommandOf(*FForm, qPrintable(command))->trigger();
+    // Asked, then told; nothing (more) deleted.
+    QCOMPARE(FDialogs->Messages().size(), 2);
+    QCOMPARE(FDialogs->Shown.first().MsgKind, TZavDialogs::mkConfirmation);
+    QCOMPARE(Stored(ReadBack), Before);
+    if (other.contains(u"S3STAMM"_s)) {
+        QCOMPARE(FDialogs->Shown.last().Heading, u"Die Bohrung wurde inzwischen von einem anderen Benutzer gelöscht"_s);
+        QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+        QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 1);
+        return;
+    }
+    QVERIFY2(FDialogs->Shown.last().Heading.contains(u"gelöscht"_s), qPrintable(FDialogs->Shown.last().Heading));
+    // The page stays and shows the rows as they are now.
+    QCOMPARE(PageShown(), Page);
+    QCOMPARE(Before, left);
+    QCOMPARE(List->topLevelItemCount(), left.size());
+}
+
+void TestSharedCatalogue::projectsSharingALocIDStayApart_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("check"); // a statement on the second project's rows
+    QTest::addColumn<QStringList>("expected");
+    const QString Count = u"SELECT COUNT(*) FROM %1 WHERE PRJ_ID='P2'"_s;
+    QTest::newRow("details edited") << int(saEditDetails) << u"SELECT ANAME FROM S3STAMM WHERE PRJ_ID='P2'"_s
+                                    << QStringList{u"Beta 2"_s};
+    QTest::newRow("layer edited") << int(saEditLayer) << u"SELECT PETRO FROM S3SCHDAT WHERE PRJ_ID='P2' AND RECID=1"_s
+                                  << QStringList{u"G"_s};
+    QTest::newRow("layer added") << int(saAddLayer) << Count.arg(u"S3SCHDAT") << QStringList{u"3"_s};
+    QTest::newRow("layer deleted") << int(saDeleteLayer) << Count.arg(u"S3SCHDAT") << QStringList{u"0"_s};
+    QTest::newRow("sublayer added") << int(saAddSublayer) << Count.arg(u"S3SCHDAT") << QStringList{u"3"_s};
+    QTest::newRow("water level edited") << int(saEditWaterlevel)
+                                        << u"SELECT COUNT(*) FROM S3GRUNDW WHERE PRJ_ID='P2' AND GWF=7"_s
+                                        << QStringList{u"1"_s};
+    QTest::newRow("water level added") << int(saAddWaterlevel) << Count.arg(u"S3GRUNDW") << QStringList{u"2"_s};
+    QTest::newRow("water level deleted") << int(saDeleteWaterlevel) << Count.arg(u"S3GRUNDW") << QStringList{u"0"_s};
+    QTest::newRow("sample edited") << int(saEditSample) << u"SELECT INVNAME FROM S3PROBEN WHERE PRJ_ID='P2'"_s
+                                   << QStringList{u"PX"_s};
+    QTest::newRow("sample added") << int(saAddSample) << Count.arg(u"S3PROBEN") << QStringList{u"2"_s};
+    QTest::newRow("sample deleted") << int(saDeleteSample) << Count.arg(u"S3PROBEN") << QStringList{u"0"_s};
+    QTest::newRow("borehole duplicated") << int(saDuplicate)
+                                         << u"SELECT ANAME FROM S3STAMM WHERE PRJ_ID='P2' ORDER BY LOCID"_s
+                                         << QStringList{u"Beta"_s, u"Kopie von Beta"_s};
+    QTest::newRow("borehole deleted")
+        << int(saDeleteBorehole)
+        << u"SELECT (SELECT COUNT(*) FROM S3STAMM WHERE PRJ_ID='P2') + (SELECT COUNT(*) FROM S3SCHDAT WHERE "
+           "PRJ_ID='P2') + (SELECT COUNT(*) FROM S3GRUNDW WHERE PRJ_ID='P2') + (SELECT COUNT(*) FROM S3PROBEN "
+           "WHERE PRJ_ID='P2')"_s
+        << QStringList{u"0"_s};
+}
+
+void TestSharedCatalogue::projectsSharingALocIDStayApart()
+{
+    QFETCH(int, action);
+    QFETCH(QString, check);
+    QFETCH(QStringList, expected);
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    // Two projects, each with borehole 1 and the same RECIDs in every table.
+    FCatalogue->Exec({u"INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('P1',1,1,'Alpha'),('P2',1,1,'Beta')"_s,
+                      u"INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,LAYERID,LAYERCNTR,DEPTHTO,PETRO) VALUES "
+                      "('P1',1,1,1,0,2,'A'),('P2',1,1,1,0,3,'B')"_s,
+                      u"INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,LAYERID,LAYERCNTR,SART) VALUES "
+                      "('P1',1,2,1,1,'ad'),('P2',1,2,1,1,'ad')"_s,
+                      u"INSERT INTO S3GRUNDW (PRJ_ID,LOCID,RECID,GW) VALUES ('P1',1,1,1),('P2',1,1,2)"_s,
+                      u"INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID,INVNAME) VALUES ('P1',1,1,'PA'),('P2',1,1,'PB')"_s});
+    const auto FirstProject = [this] {
+        return Stored(u"SELECT LOCID, ANAME FROM S3STAMM WHERE PRJ_ID='P1'"_s)
+            + Stored(u"SELECT RECID, LAYERID, LAYERCNTR, DEPTHTO, PETRO, SART FROM S3SCHDAT WHERE PRJ_ID='P1' "
+                     "ORDER BY RECID"_s)
+            + Stored(u"SELECT RECID, GW, GWF FROM S3GRUNDW WHERE PRJ_ID='P1' ORDER BY RECID"_s)
+            + Stored(u"SELECT RECID, INVNAME FROM S3PROBEN WHERE PRJ_ID='P1' ORDER BY RECID"_s);
+    };
+    const QStringList Before = FirstProject();
+    FForm->OpenCatalogueFile(FCatalogue->Address());
+    QTreeWidget *Boreholes = FForm->TabSheetStart->lvBoreholes;
+    QCOMPARE(Boreholes->topLevelItemCount(), 2);
+    const QList<QTreeWidgetItem *> Beta = Boreholes->findItems(u"Beta"_s, Qt::MatchExactly, TStartPage::colName);
+    QCOMPARE(Beta.size(), 1);
+    Boreholes->setCurrentItem(Beta.first());
+    QCOMPARE(FForm->ActiveBorehole()->Prj_ID(), u"P2"_s);
+
+    // Each page shows the second project's rows only.
+    const auto Show = [&](const char *ACommand, int ACount) {
+        CommandOf(*FForm, ACommand)->trigger();
+        auto *List = FForm->PageControl1->currentWidget()->findChild<QTreeWidget *>();
+        QCOMPARE(List->topLevelItemCount(), ACount);
+        List->setCurrentItem(List->topLevelItem(0));
+    };
+    FDialogs->Buttons = {TZavDialogs::mbYes};
+    switch (TSharedAction(action)) {
+    case saEditDetails:
+        CommandOf(*FForm, "EditBorehole")->trigger();
+        QCOMPARE(Details()->edtName->text(), u"Beta"_s);
+        Details()->edtName->setText(u"Beta 2"_s);
+        break;
+    case saEditLayer:
+        Show("ShowLayers", 2);
+        QCOMPARE(FForm->TabSheetSchichten->edtLayerPetro->text(), u"B"_s);
+        FForm->TabSheetSchichten->edtLayerPetro->setText(u"G"_s);
+        break;
+    case saAddLayer:
+        Show("ShowLayers", 2);
+        CommandOf(*FForm, "NewLayer")->trigger();
+        break;
+    case saDeleteLayer:
+        Show("ShowLayers", 2);
+        CommandOf(*FForm, "DeleteLayer")->trigger();
+        QCOMPARE(FForm->TabSheetSchichten->lvLayers->topLevelItemCount(), 0);
+        break;
+    case saAddSublayer:
+        Show("ShowLayers", 2);
+        CommandOf(*FForm, "NewSublayer")->trigger();
+        break;
+    case saEditWaterlevel:
+        Show("ShowWaterlevels", 1);
+        QCOMPARE(FForm->TabSheetWaterlevels->edtWLDepth->text(), u"2,00"_s);
+        FForm->TabSheetWaterlevels->edtWLGWF->setText(u"7"_s);
+        break;
+    case saAddWaterlevel:
+        Show("ShowWaterlevels", 1);
+        CommandOf(*FForm, "NewWaterlevel")->trigger();
+        break;
+    case saDeleteWaterlevel:
+        Show("ShowWaterlevels", 1);
+        CommandOf(*FForm, "DeleteWaterlevel")->trigger();
+        break;
+    case saEditSample:
+        Show("ShowSamples", 1);
+        QCOMPARE(FForm->TabSheetSamples->edtSampleName->text(), u"PB"_s);
+        FForm->TabSheetSamples->edtSampleName->setText(u"PX"_s);
+        break;
+    case saAddSample:
+        Show("ShowSamples", 1);
+        CommandOf(*FForm, "NewSample")->trigger();
+        break;
+    case saDeleteSample:
+        Show("ShowSamples", 1);
+        CommandOf(*FForm, "DeleteSample")->trigger();
+        break;
+    case saDuplicate:
+        CommandOf(*FForm, "DuplicateBorehole")->trigger();
+        QCOMPARE(Details()->edtName->text(), u"Kopie von Beta"_s);
+        QCOMPARE(FForm->ActiveBorehole()->Prj_ID(), u"P2"_s);
+        break;
+    case saDeleteBorehole:
+        CommandOf(*FForm, "DeleteBorehole")->trigger();
+        QCOMPARE(ListRowTexts(Boreholes).size(), 1);
+        QCOMPARE(Boreholes->topLevelItem(0)->text(TStartPage::colName), u"Alpha"_s);
+        break;
+    }
+    FForm->BtnBack->click();
+    // Only questions before deleting, nothing else.
+    for (const auto &S : std::as_const(FDialogs->Shown))
+        QVERIFY2(S.Kind != u"message" || S.MsgKind == TZavDialogs::mkConfirmation, qPrintable(S.Heading));
+    QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+    QCOMPARE(Stored(check), expected);
+    QCOMPARE(FirstProject(), Before);
 }
 
 void TestSharedCatalogue::lostConnectionKeepsTheTypedValues_data()
