@@ -121,3 +121,10 @@ QString TZavSafeFile::ErrorString() const
         return FOpenError;
     return ZavFileErrorText(FDirectFile ? FDirectFile->errorString() : FSaveFile->errorString());
 }
+
+bool ZavSameFile(const QString &A, const QString &B)
+{
+    // The canonical path resolves links and "..", and is empty for a file that is not there.
+    const QString CanonicalA = QFileInfo(A).canonicalFilePath();
+    return !CanonicalA.isEmpty() && CanonicalA == QFileInfo(B).canonicalFilePath();
+}

@@ -48,3 +48,7 @@ QString ZavFileErrorText(const QString &ASystemText);
 // True when the existing file APath may be written, asked of the file system itself (the
 // permission bits alone do not tell for root or under access control lists).
 bool ZavFileIsWritable(const QString &APath);
+
+// Whether the paths A and B name one file, through any relative or absolute path or link;
+// false when either does not exist.
+bool ZavSameFile(const QString &A, const QString &B);

@@ -1,5 +1,7 @@
 #include "CatalogueCopy.h"
 
+#include "ZavSafeFile.h"
+
 #include "DMBorehole.h"
 #include "DatabaseTemplate.h"
 #include "ServerCatalogue.h"
@@ -372,7 +374,7 @@ bool SameLocation(const QString &A, const QString &B)
     if (ServerA != TZavServerAddress::IsServerAddress(B))
         return false;
     if (!ServerA)
-        return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
+        return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath() || ZavSameFile(A, B);
     const TZavServerAddress X = TZavServerAddress::Parse(A);
     const TZavServerAddress Y = TZavServerAddress::Parse(B);
     return X.Host == Y.Host && X.Port == Y.Port && X.Database == Y.Database;

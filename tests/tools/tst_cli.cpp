@@ -419,6 +419,31 @@ void TestCli::buildDictionaryFromACatalogue()
         QVERIFY2(QString::fromUtf8(Failed.Err).contains(u"kann nicht gelesen werden"), Failed.Err.constData());
         QVERIFY(!QFile::exists(Out));
     }
+
+    // The catalogue as its own target, by any path or through a link: refused, untouched.
+    const QString Own = FDir.filePath(QStringLiteral("Eigener Katalog.accdb"));
+    QVERIFY(QFile::copy(Access, Own));
+    const QString Link = FDir.filePath(QStringLiteral("Verweis.accdb"));
+    QVERIFY(QFile::link(Own, Link));
+    QFile Original(Own);
+    QVERIFY(Original.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = Original.readAll();
+    Original.close();
+    const QString Relative = QDir::current().relativeFilePath(Own);
+    for (const QString &Target : {Own, Relative, QStringLiteral("./") + Relative, Link}) {
+        const TRun Refused = RunCli({QStringLiteral("build-dictionary"), Own, Target});
+        QCOMPARE(Refused.ExitCode, 1);
+        QVERIFY2(QString::fromUtf8(Refused.Err).contains(u"ist der Katalog selbst"), Refused.Err.constData());
+        QVERIFY(Original.open(QIODevice::ReadOnly));
+        QCOMPARE(Original.readAll(), Bytes);
+        Original.close();
+        QVERIFY(QFileInfo(Link).isSymLink());
+    }
+    // Nor does a dictionary file get written over itself.
+    const TRun Self = RunCli({QStringLiteral("--dictionary"), File, QStringLiteral("export-dictionary"),
+                              QDir::current().relativeFilePath(File)});
+    QCOMPARE(Self.ExitCode, 1);
+    QVERIFY2(QString::fromUtf8(Self.Err).contains(u"gelesene Wörterbuchdatei"), Self.Err.constData());
 }
 
 void TestCli::dictionaryFromAPipe()

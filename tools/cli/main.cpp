@@ -307,6 +307,12 @@ int ExportDictionary(const TZAVDictionaries &ASet, const QString &AFileName)
 // catalogue lacks come from the set in use, and are named on standard error.
 int BuildDictionary(const TZAVDictionaries &ASet, const QString &ACatalogue, const QString &AFileName)
 {
+    // The dictionary file would take the catalogue's place, with all its boreholes.
+    if (ZavSameFile(ACatalogue, AFileName)) {
+        WriteError(QStringLiteral("build-dictionary: „%1“ ist der Katalog selbst; er wird nicht überschrieben.")
+                       .arg(AFileName));
+        return ExitFailed;
+    }
     TDMDict Module;
     DMDict = &Module;
     std::unique_ptr<TZAVDictionaries> Built;
@@ -568,6 +574,11 @@ int Run(QStringList Args)
         return BuildDictionary(*Set, Args[0], Args[1]);
     if (Command == u"export")
         return Export(ExportArgs);
+    if (!DictionaryFile.isEmpty() && ZavSameFile(DictionaryFile, Args[0])) {
+        WriteError(QStringLiteral("export-dictionary: „%1“ ist die gelesene Wörterbuchdatei; sie wird nicht überschrieben.")
+                       .arg(Args[0]));
+        return ExitFailed;
+    }
     return ExportDictionary(*Set, Args[0]);
 }
 
