@@ -44,9 +44,13 @@ void WriteDatabaseTemplate(const QString &APath, const QByteArray &ATemplate)
 TZavDatabaseDraft::TZavDatabaseDraft(const QString &ATarget)
     : FTarget(ATarget)
 {
+    // A link stays a link: the file it points to is replaced, beside which the draft lies.
+    const QFileInfo Named(ATarget);
+    if (Named.isSymLink())
+        FTarget = Named.exists() ? Named.canonicalFilePath() : Named.symLinkTarget();
     // Hidden, named after the target, marked temporary and unique: a draft left by a killed
     // program is recognisable, and the next draft in this folder never meets it.
-    const QFileInfo Target(ATarget);
+    const QFileInfo Target(FTarget);
     // Renaming over a device would destroy it; a write-protected file is not replaced.
     if (Target.exists() && !Target.isFile())
         throw EDatabaseError(QStringLiteral("<%1> ist keine gewöhnliche Datei und wird nicht ersetzt").arg(ATarget),
@@ -54,6 +58,8 @@ TZavDatabaseDraft::TZavDatabaseDraft(const QString &ATarget)
     if (Target.exists() && !ZavFileIsWritable(ATarget))
         throw EDatabaseError(QStringLiteral("Die Datei <%1> ist schreibgeschützt und wird nicht ersetzt").arg(ATarget),
                              QString(), EDatabaseError::ekWriteFailed);
+    if (Target.exists())
+        FPermissions = Target.permissions();
     FPath = QDir(Target.absolutePath())
                 .filePath(QStringLiteral(".%1.%2.zavrex-tmp")
                               .arg(Target.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
@@ -70,6 +76,9 @@ TZavDatabaseDraft::~TZavDatabaseDraft()
 
 void TZavDatabaseDraft::Commit()
 {
+    // The replaced file's permissions go with the new one, set before it takes its place.
+    if (FPermissions)
+        QFile::setPermissions(FPath, *FPermissions);
     // One rename that replaces the target: killed at any moment, the folder holds either
     // the old target or the new one, never neither.
     std::error_code Error;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+
+#include <optional>
 
 class EDatabaseError;
 
@@ -21,7 +24,8 @@ void WriteDatabaseTemplate(const QString &APath, const QByteArray &ATemplate);
 // A new catalogue made from the template beside ATarget, under a name of its own, for
 // work that fills it before it takes ATarget's place: Commit replaces ATarget (which the
 // user agreed to), and a draft destroyed without Commit removes itself with its journal,
-// leaving ATarget as it was. Raises EDatabaseError.
+// leaving ATarget as it was. A target that is a link stays one (the file it points to is
+// replaced), and the replaced file's permissions are kept. Raises EDatabaseError.
 // Rethrows AError of work on a draft: a failed write as the target's (the draft's name
 // means nothing to the user), anything else as it is.
 [[noreturn]] void RaiseAsTargetFailure(const EDatabaseError &AError, const QString &ATarget);
@@ -40,6 +44,7 @@ public:
 
 private:
     QString FPath;
-    QString FTarget;
+    QString FTarget; // the file itself where the target named is a link
+    std::optional<QFileDevice::Permissions> FPermissions; // of the file replaced
     bool FCommitted = false;
 };

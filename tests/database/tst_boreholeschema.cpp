@@ -91,6 +91,7 @@ private slots:
     void indexes();
     void manyNullInvids();
     void templateIsReproducible();
+    void draftKeepsLinkAndPermissions();
 
 private:
     void AddTableRows();
@@ -287,6 +288,34 @@ void TestBoreholeSchema::templateIsReproducible()
     QVERIFY(Runs[0] == Runs[1]);
     QVERIFY2(Runs[0] == TemplateBytes(), "the embedded template is what the generator makes");
     QVERIFY(TemplateBytes().startsWith("SQLite format 3"));
+}
+
+void TestBoreholeSchema::draftKeepsLinkAndPermissions()
+{
+    // A catalogue reached through a link, readable by the group only: replacing it by a
+    // draft (a take-over, a copy) keeps the link and the permissions.
+    const QString Real = FDir.filePath(u"real.sqlite"_s);
+    const QString Link = FDir.filePath(u"link.sqlite"_s);
+    QFile Old(Real);
+    QVERIFY(Old.open(QIODevice::WriteOnly));
+    Old.write("old");
+    Old.close();
+    const QFileDevice::Permissions Mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(Real, Mode));
+    QVERIFY(QFile::link(Real, Link));
+    {
+        TZavDatabaseDraft Draft(Link);
+        QCOMPARE(QFileInfo(Draft.Path()).absolutePath(), QFileInfo(Real).absolutePath());
+        Draft.Commit();
+    }
+    QVERIFY(QFileInfo(Link).isSymLink());
+    QCOMPARE(QFileInfo(Link).canonicalFilePath(), QFileInfo(Real).canonicalFilePath());
+    // Owner, group and others; the "user" flags only repeat those of whoever runs the test.
+    const QFileDevice::Permissions NoUser(0x7077);
+    QCOMPARE(QFile::permissions(Real) & NoUser, Mode & NoUser);
+    QFile New(Real);
+    QVERIFY(New.open(QIODevice::ReadOnly));
+    QCOMPARE(New.read(16), QByteArray("SQLite format 3\0", 16));
 }
 
 QTEST_GUILESS_MAIN(TestBoreholeSchema)
