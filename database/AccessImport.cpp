@@ -32,6 +32,41 @@ TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringLis
 
 } // namespace
 
+TAccessTableChoice ChooseAccessTables(const QString &ASource, const QStringList &ASourceTables,
+                                      const QStringList &ASchemaTables)
+{
+    TAccessTableChoice Choice;
+    QStringList Used;
+    for (const QString &Schema : ASchemaTables) {
+        QString Plain;
+        QString Prefixed;
+        for (const QString &Name : ASourceTables) {
+            if (Name.compare(Schema, Qt::CaseInsensitive) == 0)
+                Plain = Name;
+            else if (Name.compare(GEODIN_Prefix + Schema, Qt::CaseInsensitive) == 0)
+                Prefixed = Name;
+        }
+        // Taking one would silently drop the other's rows; refused as the catalogue copy refuses it.
+        if (!Plain.isEmpty() && !Prefixed.isEmpty())
+            throw EDatabaseError(QStringLiteral("<%1> enthält die Tabelle %2 zweimal (%3 und %4); es ist unklar, "
+                                                "welche übernommen werden soll")
+                                     .arg(ASource, Schema, Plain, Prefixed));
+        const QString Name = Plain.isEmpty() ? Prefixed : Plain;
+        if (!Name.isEmpty()) {
+            Choice.Taken.append({Schema, Name});
+            Used.append(Name);
+        }
+    }
+    for (const QString &Name : ASourceTables) {
+        // Access's own bookkeeping (the reader drops the flagged system tables; one such as a
+        // leftover MSysCompactErrors may remain) holds no user data: not worth a warning.
+        if (Used.contains(Name) || Name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
+            continue;
+        Choice.LeftOut.append(Name);
+    }
+    return Choice;
+}
+
 TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString &ATarget,
                                           const TAccessImportProgress &AProgress)
 {
@@ -69,9 +104,15 @@ TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringLis
         Target.Open();
         TZavTransaction Transaction(Target);
         const QStringList SchemaTables = Target.GetTableNames();
+        // Decided before any row is copied; a refusal takes the draft with it.
+        const TAccessTableChoice Choice = ChooseAccessTables(ASource, SourceTables, SchemaTables);
+        Report.SkippedTables = Choice.LeftOut;
+        QHash<QString, QString> SourceOf;
+        for (const auto &[Schema, Name] : Choice.Taken)
+            SourceOf.insert(Schema, Name);
         int Done = 0;
         for (const QString &Schema : SchemaTables) {
-            const QString Name = SourceName(SourceTables, Schema);
+            const QString Name = SourceOf.value(Schema);
             if (Name.isEmpty()) {
                 ++Done;
                 continue;

@@ -282,10 +282,17 @@ QString TZAV3MainForm::TakeOverAccessCatalogue(const QString &ASource)
                 || Progress->Step(ATable.isEmpty() ? QString() : QStringLiteral("Tabelle %1").arg(ATable), ADone, ATotal);
         });
     }
+    // One message names all that stayed behind: the new catalogue is not the whole file.
+    QStringList LeftOut;
+    if (!Report.SkippedTables.isEmpty())
+        LeftOut.append(
+            QStringLiteral("Nicht übernommene Tabellen: %1").arg(Report.SkippedTables.join(QStringLiteral(", "))));
     if (!Report.SkippedColumns.isEmpty())
-        ZavDialogs().MessageDlg(this, TZavDialogs::mkWarning,
-                                QStringLiteral("Spalten ohne Gegenstück im Bohrungskatalog wurden ausgelassen"),
-                                Report.SkippedColumns.join(QStringLiteral(", ")), TZavDialogs::mbOK);
+        LeftOut.append(QStringLiteral("Spalten ohne Gegenstück im Bohrungskatalog, ausgelassen: %1")
+                           .arg(Report.SkippedColumns.join(QStringLiteral(", "))));
+    if (!LeftOut.isEmpty())
+        ZavDialogs().MessageDlg(this, TZavDialogs::mkWarning, QStringLiteral("Nicht alles wurde übernommen"),
+                                LeftOut.join(QStringLiteral("\n\n")), TZavDialogs::mbOK);
     return Target;
 }
 

@@ -1,6 +1,7 @@
 // Taking Access borehole catalogues over into catalogue files, on the Access fixtures: every
 // value arrives exactly, table names keep their prefix, refusals and cancels leave no
-// target, the source is only read.
+// target, the source is only read. Which source tables are taken, left out or refused is
+// decided on names alone, tested on lists no fixture holds.
 
 #include "AccessImport.h"
 #include "DMBorehole.h"
@@ -56,6 +57,8 @@ private slots:
     void refusedWithoutTarget_data();
     void refusedWithoutTarget();
     void cancelLeavesNothing();
+    void chooseTables_data();
+    void chooseTables();
 
 private:
     QTemporaryDir FDir;
@@ -77,6 +80,7 @@ void TestAccessImport::everyValueArrives()
     const TAccessImportReport Report = ImportAccessCatalogue(Source, Target);
     QCOMPARE(FileBytes(Source), SourceBytes); // only read
     QCOMPARE(Report.SkippedColumns, QStringList());
+    QCOMPARE(Report.SkippedTables, QStringList());
     QCOMPARE(Report.Rows.size(), 15);
 
     const TZavAccessFile Access(Source);
@@ -154,6 +158,8 @@ void TestAccessImport::prefixedTablesResolve()
     const QString Target = FDir.filePath(u"prefixed.sqlite"_s);
     const TAccessImportReport Report = ImportAccessCatalogue(AccessData(u"boreholes_prefixed.accdb"_s), Target);
     QCOMPARE(Report.Rows.first(), (QPair<QString, int>(u"GEODIN_LOC_S3STAMM"_s, 1)));
+    QCOMPARE(Report.Rows.size(), 4);
+    QCOMPARE(Report.SkippedTables, QStringList());
     TDMBorehole DM;
     QVERIFY(DM.ConnectToDatabase(Target));
     QCOMPARE(DM.S3Tablename(), u"GEODIN_LOC_S3STAMM"_s);
@@ -232,6 +238,58 @@ void TestAccessImport::cancelLeavesNothing()
                                                                    }));
     QCOMPARE(Seen.size(), 3);
     QCOMPARE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestAccessImport::chooseTables_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QStringList>("taken"); // "SCHEMA=SOURCE", in schema order
+    QTest::addColumn<QStringList>("leftOut");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("plain names, one table of the user's own")
+        << QStringList{u"S3STAMM"_s, u"Notizen"_s, u"S3SCHDAT"_s} << QStringList{u"S3STAMM=S3STAMM"_s, u"S3SCHDAT=S3SCHDAT"_s}
+        << QStringList{u"Notizen"_s} << QString();
+    QTest::newRow("prefixed names in any case")
+        << QStringList{u"geodin_loc_s3schdat"_s, u"GEODIN_LOC_S3STAMM"_s}
+        << QStringList{u"S3STAMM=GEODIN_LOC_S3STAMM"_s, u"S3SCHDAT=geodin_loc_s3schdat"_s} << QStringList() << QString();
+    QTest::newRow("near misses are left out, in source order")
+        << QStringList{u"S3STAMM_ALT"_s, u"S3STAMM"_s, u"GEODIN_LOC_Notizen"_s, u"GEODIN_S3SCHDAT"_s, u"LOC_S3ARCHIV"_s}
+        << QStringList{u"S3STAMM=S3STAMM"_s}
+        << QStringList{u"S3STAMM_ALT"_s, u"GEODIN_LOC_Notizen"_s, u"GEODIN_S3SCHDAT"_s, u"LOC_S3ARCHIV"_s} << QString();
+    QTest::newRow("Access's system tables are not named")
+        << QStringList{u"MSysCompactErrors"_s, u"S3STAMM"_s, u"msysACEs"_s} << QStringList{u"S3STAMM=S3STAMM"_s}
+        << QStringList() << QString();
+    QTest::newRow("both names of a table the schema lacks are left out")
+        << QStringList{u"Notizen"_s, u"GEODIN_LOC_Notizen"_s} << QStringList() << QStringList{u"Notizen"_s, u"GEODIN_LOC_Notizen"_s}
+        << QString();
+    QTest::newRow("plain and prefixed: refused")
+        << QStringList{u"S3STAMM"_s, u"GEODIN_LOC_S3STAMM"_s} << QStringList() << QStringList()
+        << u"<quelle.accdb> enthält die Tabelle S3STAMM zweimal (S3STAMM und GEODIN_LOC_S3STAMM); es ist unklar, "
+           u"welche übernommen werden soll"_s;
+    QTest::newRow("plain and prefixed in other cases: refused")
+        << QStringList{u"Geodin_Loc_S3ARCHIV"_s, u"S3STAMM"_s, u"s3archiv"_s} << QStringList() << QStringList()
+        << u"<quelle.accdb> enthält die Tabelle S3ARCHIV zweimal (s3archiv und Geodin_Loc_S3ARCHIV); es ist unklar, "
+           u"welche übernommen werden soll"_s;
+}
+
+void TestAccessImport::chooseTables()
+{
+    QFETCH(QStringList, source);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, leftOut);
+    QFETCH(QString, refusal);
+    const QStringList Schema{u"S3STAMM"_s, u"S3SCHDAT"_s, u"S3ARCHIV"_s};
+    try {
+        const TAccessTableChoice Choice = ChooseAccessTables(u"quelle.accdb"_s, source, Schema);
+        QVERIFY2(refusal.isEmpty(), "a source holding a table under both names was taken");
+        QStringList Taken;
+        for (const auto &[Table, Name] : Choice.Taken)
+            Taken.append(Table + u'=' + Name);
+        QCOMPARE(Taken, taken);
+        QCOMPARE(Choice.LeftOut, leftOut);
+    } catch (const EDatabaseError &E) {
+        QCOMPARE(E.Message(), refusal);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccessImport)

@@ -331,7 +331,7 @@ int BuildDictionary(const TZAVDictionaries &ASet, const QString &ACatalogue, con
 }
 
 // The Access catalogue ASource taken over into the new catalogue ATarget; one line per
-// table with the rows copied.
+// table with the rows copied, on standard error what was left out.
 int ImportAccess(const QString &ASource, const QString &ATarget)
 {
     if (QFileInfo::exists(ATarget)) {
@@ -351,6 +351,8 @@ int ImportAccess(const QString &ASource, const QString &ATarget)
     std::fwrite(Out.constData(), 1, size_t(Out.size()), stdout);
     for (const QString &Column : std::as_const(Report.SkippedColumns))
         WriteError(QStringLiteral("Spalte %1 ausgelassen: der Bohrungskatalog kennt sie nicht").arg(Column));
+    if (!Report.SkippedTables.isEmpty())
+        WriteError(QStringLiteral("nicht übernommen: %1").arg(Report.SkippedTables.join(QStringLiteral(", "))));
     return ExitOk;
 }
 
