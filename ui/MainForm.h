@@ -245,10 +245,11 @@ private:
     // damaged and closed); the shown detail page goes, its edits have nowhere to go.
     void DropLostCatalogue();
     TZavPage *Page(int AIndex) const;
-    // Connects to APath; on success opens the master query (the list follows). On
-    // failure resets title and list and says why; a server login refused is left to the
-    // caller, who asks for the password.
-    bool ConnectAndOpen(const QString &APath);
+    // Connects to APath (a server with APassword); on success opens the master query (the
+    // list follows). On failure the open catalogue stays as it was and the reason is
+    // shown; a server login refused (ALoginRefused set) is left to the caller, who asks
+    // for the password.
+    bool ConnectAndOpen(const QString &APath, const QString &APassword = QString(), bool *ALoginRefused = nullptr);
     // The folder to suggest for files written from the catalogue: a file catalogue's own,
     // the home folder for a server catalogue.
     QString SuggestedFolder() const;

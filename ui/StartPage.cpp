@@ -194,13 +194,13 @@ void TZAV3MainForm::OpenServerCatalogue(const QString &AAddress, const QString &
     QString Address = AAddress;
     QString Password = APassword;
     for (;;) {
-        DMBorehole->ConnBorehole.SetPassword(Password);
-        if (ConnectAndOpen(Address)) {
+        bool LoginRefused = false;
+        if (ConnectAndOpen(Address, Password, &LoginRefused)) {
             SelectBoreholeRow(0);
             DatsetToActiveBorehole();
             return;
         }
-        if (DMBorehole->ConnectErrorKind() != EDatabaseError::ekLoginFailed)
+        if (!LoginRefused)
             return;
         // libpq's English words stay out of the prompt; whether a password went with the
         // attempt tells the two cases apart.
@@ -304,22 +304,42 @@ void TZAV3MainForm::CloseCatalogue()
     ConnectionStateToGUI();
 }
 
-bool TZAV3MainForm::ConnectAndOpen(const QString &APath)
+bool TZAV3MainForm::ConnectAndOpen(const QString &APath, const QString &APassword, bool *ALoginRefused)
 {
-    // The old connection closes with the attempt: nothing of its list may stay.
-    TabSheetStart->lvBoreholes->clear();
-    FBoreholes->Clear();
-    if (DMBorehole->ConnectToDatabase(APath)) {
+    // The new location is tried on a data module of its own first, connected with the same
+    // checks (file, database, triggers, the four tables); only when that succeeds does the
+    // one connection switch over. So a catalogue that cannot be opened leaves the open
+    // one, its list and its selection untouched.
+    TDMBorehole Probe;
+    Probe.ConnBorehole.SetPassword(APassword);
+    bool Opened = Probe.ConnectToDatabase(APath);
+    QString Error = Probe.ConnectError();
+    EDatabaseError::TKind Kind = Probe.ConnectErrorKind();
+    Probe.ConnBorehole.Close();
+    if (Opened) {
+        // The old connection closes with the switch: nothing of its list may stay.
+        TabSheetStart->lvBoreholes->clear();
+        FBoreholes->Clear();
+        DMBorehole->ConnBorehole.SetPassword(APassword);
+        // Fails only when the location changed since the probe; the old catalogue is
+        // closed by then and stays so.
+        Opened = DMBorehole->ConnectToDatabase(APath);
+        Error = DMBorehole->ConnectError();
+        Kind = DMBorehole->ConnectErrorKind();
+    }
+    if (Opened) {
         DMBorehole->QyStamm.AfterOpen = [this](TZavDataSet &ADataset) { AfterOpenStammTable(ADataset); };
         DMBorehole->OpenTblBorehole();
         return true;
     }
     ConnectionStateToGUI();
-    if (DMBorehole->ConnectErrorKind() == EDatabaseError::ekLoginFailed && TZavServerAddress::IsServerAddress(APath))
+    if (Kind == EDatabaseError::ekLoginFailed && TZavServerAddress::IsServerAddress(APath)) {
+        if (ALoginRefused)
+            *ALoginRefused = true;
         return false;
+    }
     ZavDialogs().MessageDlg(this, TZavDialogs::mkError, QStringLiteral("Bohrungskatalog kann nicht geöffnet werden"),
-                            QStringLiteral("%1\n\n%2").arg(ShownAddress(APath), DMBorehole->ConnectError()),
-                            TZavDialogs::mbOK);
+                            QStringLiteral("%1\n\n%2").arg(ShownAddress(APath), Error), TZavDialogs::mbOK);
     return false;
 }
 

@@ -401,24 +401,36 @@ void TestMainForm::failedOpenSaysWhy_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << u"missing"_s << u"nicht gefunden"_s;
     QTest::newRow("text file") << u"text"_s << u"keine SQLite-Datenbank"_s;
+    QTest::newRow("SQLite file without catalogue tables") << u"notables"_s << u"S3STAMM"_s;
     QTest::newRow("catalogue without S3PROBEN") << u"noproben"_s << u"S3PROBEN"_s;
+    QTest::newRow("damaged catalogue") << u"damaged"_s << u"beschädigt"_s;
 }
 
 void TestMainForm::failedOpenSaysWhy()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    const QString Good = NewCatalogue({u"INSERT INTO S3STAMM (LOCID,RECID,ANAME) VALUES (1,1,'B1')"_s});
+    const QString Good = NewCatalogue({u"INSERT INTO S3STAMM (LOCID,RECID,ANAME) VALUES (1,1,'B1')"_s,
+                                       u"INSERT INTO S3STAMM (LOCID,RECID,ANAME) VALUES (2,1,'B2')"_s});
     Open(Good);
-    QVERIFY(Command("NewBorehole")->isEnabled());
+    QTreeWidget *List = FForm->TabSheetStart->lvBoreholes;
+    List->setCurrentItem(List->topLevelItem(1));
+    QCOMPARE(FForm->ActiveBorehole()->Name(), u"B2"_s);
+    const QStringList ListBefore = ListRowTexts(List);
 
     QString Path = FDir->filePath(u"Ziel.sqlite"_s);
     if (kind == u"text") {
         QFile F(Path);
         QVERIFY(F.open(QIODevice::WriteOnly));
         F.write("Dies ist kein Bohrungskatalog.\n");
+    } else if (kind == u"notables") {
+        Path = NewCatalogue({u"DROP TABLE S3PROBEN"_s, u"DROP TABLE S3GRUNDW"_s, u"DROP TABLE S3SCHDAT"_s,
+                             u"DROP TABLE S3STAMM"_s, u"CREATE TABLE Notizen (Text TEXT)"_s});
     } else if (kind == u"noproben") {
         Path = NewCatalogue({u"DROP TABLE S3PROBEN"_s});
+    } else if (kind == u"damaged") {
+        Path = NewCatalogue({u"INSERT INTO S3STAMM (LOCID,RECID,ANAME) VALUES (9,1,'Fremd')"_s});
+        DamageMasterTable(Path);
     }
     FDialogs->Shown.clear();
     Open(Path);
@@ -428,11 +440,30 @@ void TestMainForm::failedOpenSaysWhy()
     QCOMPARE(Shown.MsgKind, TZavDialogs::mkError);
     QVERIFY2(Shown.Text.contains(QDir::toNativeSeparators(Path)), qPrintable(Shown.Text));
     QVERIFY2(Shown.Text.contains(reason), qPrintable(Shown.Text));
-    QCOMPARE(FForm->windowTitle(), u"Zavrex"_s);
-    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 0);
-    QCOMPARE(FForm->Boreholes()->Count(), 0);
-    QVERIFY(!Command("NewBorehole")->isEnabled());
-    QVERIFY(!FForm->TabSheetStart->lvBoreholes->isEnabled());
+
+    // The first catalogue stays open and shown, with its selection.
+    QCOMPARE(FForm->windowTitle(), u"Zavrex - "_s + Good);
+    QCOMPARE(DMBorehole->Filename(), Good);
+    QVERIFY(DMBorehole->ConnBorehole.Connected());
+    QCOMPARE(ListRowTexts(List), ListBefore);
+    QCOMPARE(FForm->Boreholes()->Count(), 2);
+    QVERIFY(List->isEnabled());
+    QVERIFY(Command("NewBorehole")->isEnabled());
+    QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piStart));
+    QCOMPARE(List->selectedItems(), QList<QTreeWidgetItem *>{List->topLevelItem(1)});
+    QCOMPARE(FForm->ActiveBorehole()->Name(), u"B2"_s);
+
+    // And it is still the one written to.
+    Command("EditBorehole")->trigger();
+    QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piDetails));
+    QCOMPARE(FForm->TabSheetBHDetails->edtName->text(), u"B2"_s);
+    FForm->TabSheetBHDetails->edtName->setText(u"B2 geändert"_s);
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    QCOMPARE(Rows(Good, u"SELECT LOCID, ANAME FROM S3STAMM ORDER BY LOCID"_s),
+             QStringList({u"1|B1"_s, u"2|B2 geändert"_s}));
+    if (kind == u"missing")
+        QVERIFY(!QFileInfo::exists(Path));
 }
 
 void TestMainForm::failedTemplateWriteIsReported()

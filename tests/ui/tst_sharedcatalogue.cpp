@@ -950,13 +950,16 @@ void TestSharedCatalogue::passwordIsAskedWhenTheServerWantsOne()
     QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
     QVERIFY(!FForm->windowTitle().contains(u"geheim"_s));
 
-    // Cancelled, nothing is open and nothing else is said.
+    // Cancelled, nothing else is said and the catalogue open before stays open.
+    const QString Title = FForm->windowTitle();
     FDialogs->Shown.clear();
     FDialogs->Passwords.clear();
     FForm->OpenCatalogueFile(Url.toString());
     QCOMPARE(FDialogs->Shown.size(), 1);
     QCOMPARE(FDialogs->Shown.first().Kind, u"password"_s);
-    QCOMPARE(FForm->windowTitle(), u"Zavrex"_s);
+    QCOMPARE(FForm->windowTitle(), Title);
+    QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 2);
+    QVERIFY(DMBorehole->ConnBorehole.Connected());
 }
 
 void TestSharedCatalogue::connectDialogLooksRight()
