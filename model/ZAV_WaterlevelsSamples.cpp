@@ -81,32 +81,27 @@ void TZAV_Groundwater::SetDateMeasured(double Value)
 
 void TZAV_Groundwater::SetDepth(double Value)
 {
-    FDepth = Value;
-    FStoredRow.SetEdit(QStringLiteral("GW"), LevelValue(Value));
+    SetColumnValue(QStringLiteral("GW"), LevelValue(Value));
 }
 
 void TZAV_Groundwater::SetGWS(double Value)
 {
-    FGWS = Value;
-    FStoredRow.SetEdit(QStringLiteral("GWS"), LevelValue(Value));
+    SetColumnValue(QStringLiteral("GWS"), LevelValue(Value));
 }
 
 void TZAV_Groundwater::SetGWV(double Value)
 {
-    FGWV = Value;
-    FStoredRow.SetEdit(QStringLiteral("GWV"), LevelValue(Value));
+    SetColumnValue(QStringLiteral("GWV"), LevelValue(Value));
 }
 
 void TZAV_Groundwater::SetGWF(double Value)
 {
-    FGWF = Value;
-    FStoredRow.SetEdit(QStringLiteral("GWF"), LevelValue(Value));
+    SetColumnValue(QStringLiteral("GWF"), LevelValue(Value));
 }
 
 void TZAV_Groundwater::SetGWR(double Value)
 {
-    FGWR = Value;
-    FStoredRow.SetEdit(QStringLiteral("GWR"), LevelValue(Value));
+    SetColumnValue(QStringLiteral("GWR"), LevelValue(Value));
 }
 
 void TZAV_Groundwater::SetDeltaTime(int Value)
@@ -201,14 +196,12 @@ void TZAV_Sample::SetName(const QString &Value)
 
 void TZAV_Sample::SetBottomDepth(double Value)
 {
-    FBottomDepth = Value;
-    FStoredRow.SetEdit(QStringLiteral("INVZEND"), LevelValue(Value));
+    SetColumnValue(QStringLiteral("INVZEND"), LevelValue(Value));
 }
 
 void TZAV_Sample::SetTopDepth(double Value)
 {
-    FTopDepth = Value;
-    FStoredRow.SetEdit(QStringLiteral("INVZBEG"), LevelValue(Value));
+    SetColumnValue(QStringLiteral("INVZBEG"), LevelValue(Value));
 }
 
 void TZAV_Sample::SetColumnValue(const QString &AColumn, const QVariant &AValue)
