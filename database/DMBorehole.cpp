@@ -189,6 +189,12 @@ bool TDMBorehole::OpenTblBorehole()
     if (ConnBorehole.IsServer())
         Statement += QStringLiteral(" ORDER BY LOCID, RECID");
     QyStamm.SetSQL(Statement);
+    // A borehole is its project and LOCID: another user's change of a column not written
+    // here is no conflict.
+    QStringList Key{QStringLiteral("LOCID")};
+    if (ConnBorehole.ColumnInfo(FS3Tablename, QStringLiteral("PRJ_ID")).Exists)
+        Key.prepend(QStringLiteral("PRJ_ID"));
+    QyStamm.SetKeyFields(Key);
     QyStamm.Open();
     return QyStamm.Active();
 }

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -344,7 +345,12 @@ void TZavDataSet::SetFieldNull(const QString &AFieldName)
     SetFieldValue(FieldByName(AFieldName).Index(), QVariant());
 }
 
-void TZavDataSet::Post()
+void TZavDataSet::SetKeyFields(const QStringList &AFields)
+{
+    FKeyFields = AFields;
+}
+
+void TZavDataSet::Post(bool AOverwrite)
 {
     CheckActive();
     if (FState != dsEdit && FState != dsInsert)
@@ -363,7 +369,38 @@ void TZavDataSet::Post()
     for (QString &Column : Columns)
         Column = Quote(Column);
     QString Statement;
-    if (FState == dsEdit) {
+    QString KeyWhere; // with FKeyFields: the row by its key as read
+    QList<QVariant> KeyValues;
+    const bool Keyed = FState == dsEdit && !FKeyFields.isEmpty() && !Columns.isEmpty();
+    if (Keyed) {
+        for (const QString &Key : FKeyFields) {
+            const int At = FieldByName(Key).Index();
+            KeyWhere += QStringLiteral("%1%2 %3 ?")
+                            .arg(KeyWhere.isEmpty() ? QString() : QStringLiteral(" AND "), Quote(FFields[size_t(At)]->FieldName()),
+                                 NullSafeEqual(Engine));
+            KeyValues.append(FValues[qsizetype(FRecNo) * N + At]);
+        }
+        // A row is one of another user's changes only in the columns written here. A
+        // server's ctid changes with every update of the row, so there the key alone
+        // finds it; SQLite's rowid stays and tells a row deleted and stored anew.
+        QString Where;
+        if (Engine != TZavEngine::PostgreSQL) {
+            Where = RowIdColumn(Engine) + QStringLiteral("=? AND ");
+            Values.append(FRowIds[FRecNo]);
+        }
+        Where += KeyWhere;
+        Values.append(KeyValues);
+        if (!AOverwrite) {
+            for (qsizetype I = 0; I < N; ++I) {
+                if (!FModified[I])
+                    continue;
+                Where += QStringLiteral(" AND %1 %2 ?").arg(Quote(FFields[size_t(I)]->FieldName()), NullSafeEqual(Engine));
+                Values.append(FValues[qsizetype(FRecNo) * N + I]);
+            }
+        }
+        Statement = QStringLiteral("UPDATE %1 SET %2=? WHERE %3")
+                        .arg(Quote(FEditTable), Columns.join(QStringLiteral("=?, ")), Where);
+    } else if (FState == dsEdit) {
         if (!Columns.isEmpty()) {
             // Rowids of a table without key are reused after deletes and renumbered by
             // VACUUM; another program may have done either since the rows were read. The
@@ -391,6 +428,10 @@ void TZavDataSet::Post()
     if (Returning)
         Statement += QStringLiteral(" RETURNING ctid");
     QVariant NewRowId;
+    // A keyed update that meets the key twice is undone.
+    std::optional<TZavTransaction> Transaction;
+    if (Keyed)
+        Transaction.emplace(FConnection);
     QSqlQuery Query(FConnection.Database());
     if (!Statement.isEmpty()) {
         if (!Query.prepare(Statement))
@@ -409,11 +450,32 @@ void TZavDataSet::Post()
             Affected = Query.numRowsAffected();
             NewRowId = Query.lastInsertId();
         }
+        if (Keyed && Affected > 1)
+            throw EDatabaseError(QStringLiteral("Die Zeile ist im Katalog doppelt gespeichert und wird deshalb nicht "
+                                                "geschrieben."),
+                                 Statement, EDatabaseError::ekOther);
+        if (Keyed && Affected == 0) {
+            QSqlQuery Probe(FConnection.Database());
+            const QString Count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Quote(FEditTable), KeyWhere);
+            if (!Probe.prepare(Count))
+                FConnection.RaiseEngineError(Probe.lastError(), Count);
+            for (const QVariant &V : std::as_const(KeyValues))
+                Probe.addBindValue(V);
+            if (!Probe.exec() || !Probe.next())
+                FConnection.RaiseEngineError(Probe.lastError(), Count);
+            if (Probe.value(0).toLongLong() == 0)
+                throw EDatabaseError(QStringLiteral("Die Zeile wurde inzwischen von einem anderen Benutzer gelöscht"),
+                                     Statement, EDatabaseError::ekRowDeleted);
+            throw EDatabaseError(QStringLiteral("Die Zeile wurde inzwischen von einem anderen Benutzer geändert"),
+                                 Statement, EDatabaseError::ekRowChanged);
+        }
         if (FState == dsEdit && Affected != 1)
             throw EDatabaseError(QStringLiteral("Die Zeile wurde inzwischen geändert oder gelöscht und deshalb nicht "
                                                 "überschrieben"),
                                  Statement, EDatabaseError::ekRowChanged);
     }
+    if (Transaction)
+        Transaction->Commit();
     if (FState == dsEdit) {
         for (qsizetype I = 0; I < N; ++I)
             FValues[qsizetype(FRecNo) * N + I] = FBuffer[I];

@@ -113,7 +113,13 @@ public:
     // Writes the row in edit mode back (the changed fields of it; for an appended row
     // those set) and returns to browsing; the cached row takes the new values. On an
     // engine error the row stays in edit mode.
-    void Post();
+    // With key fields set, an edited row is found by its key as read and is another
+    // user's change only where a written column no longer holds the value as read:
+    // EDatabaseError ekRowChanged, or ekRowDeleted when the key is gone; AOverwrite writes
+    // over such a change. Without, every column must hold its value as read.
+    void Post(bool AOverwrite = false);
+    // The columns that identify a row of the edited table (e.g. PRJ_ID and LOCID).
+    void SetKeyFields(const QStringList &AFields);
     // Drops a pending edit.
     void Cancel();
 
@@ -161,4 +167,5 @@ private:
     QList<TZavColumnInfo> FColumns; // of the fields, filled at the first Edit/Append
     QList<QVariant> FBuffer;      // the row in edit mode
     QList<bool> FModified;
+    QStringList FKeyFields;
 };

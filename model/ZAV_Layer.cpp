@@ -127,12 +127,12 @@ QStringList TZAV_SubLayer::WrittenColumns() const
     return QStringList{QStringLiteral("SART")} + SharedColumns;
 }
 
-bool TZAV_SubLayer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename)
+bool TZAV_SubLayer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename, bool AOverwrite)
 {
     if (!QyLayers)
         return false;
     return FStoredRow.WriteBack(*QyLayers, ATablename, ALocID, RecID(), WrittenColumns(),
-                                QStringLiteral("Die Unterschicht"));
+                                QStringLiteral("Die Unterschicht"), AOverwrite);
 }
 
 QString TZAV_SubLayer::GetCompleDescription() const
@@ -170,7 +170,7 @@ void TZAV_Layer::ReadFromDB(TZavDataSet *ADataset)
     FDepthFrom = ADataset->FieldByName(QStringLiteral("DEPTHFROM")).AsFloat();
 }
 
-bool TZAV_Layer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename)
+bool TZAV_Layer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename, bool AOverwrite)
 {
     if (!QyLayers)
         return false;
@@ -178,7 +178,8 @@ bool TZAV_Layer::UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATable
     // with its sublayers.
     if (std::isnan(FDepthTo) && FStoredRow.EditedColumns().contains(QStringLiteral("DEPTHTO")))
         throw EDatabaseError(QStringLiteral("Schicht ohne Tiefe kann nicht gespeichert werden"));
-    return FStoredRow.WriteBack(*QyLayers, ATablename, ALocID, RecID(), WrittenColumns(), QStringLiteral("Die Schicht"));
+    return FStoredRow.WriteBack(*QyLayers, ATablename, ALocID, RecID(), WrittenColumns(), QStringLiteral("Die Schicht"),
+                                AOverwrite);
 }
 
 void TZAV_Layer::SetDepthTo(double Value)

@@ -53,8 +53,8 @@ public:
     // edited (nothing is written then). An emptied text is written as an empty text. A row
     // another user changed or deleted since it was read is left alone: EDatabaseError
     // ekRowChanged or ekRowDeleted; a row stored twice too: ekOther
-    // (TZAV_StoredRow::WriteBack).
-    virtual bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) = 0;
+    // (TZAV_StoredRow::WriteBack). AOverwrite writes over another user's change.
+    virtual bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename, bool AOverwrite = false) = 0;
     // The columns UpdateDB may write.
     virtual QStringList WrittenColumns() const = 0;
     bool Edited() const { return FStoredRow.HasEdits(); }
@@ -108,7 +108,7 @@ public:
     QString CompleteDescription() const { return GetCompleDescription(); }
 
     void ReadFromDB(TZavDataSet *ADataset) override;
-    bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) override;
+    bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename, bool AOverwrite = false) override;
     QStringList WrittenColumns() const override;
 
 protected:
@@ -139,7 +139,7 @@ public:
     void ReadFromDB(TZavDataSet *ADataset) override;
     // Writes DEPTHTO and the shared fields where edited; DEPTHFROM is never written. A
     // depth edited to NaN is refused: the layer would vanish from every later read.
-    bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename) override;
+    bool UpdateDB(int ALocID, TZavQuery *QyLayers, const QString &ATablename, bool AOverwrite = false) override;
     QStringList WrittenColumns() const override;
 
 protected:

@@ -45,17 +45,6 @@ QList<QVariant> CurrentValues(TZavDataSet &ADataset, const QStringList &AColumns
     return Result;
 }
 
-bool SameValues(const QList<QVariant> &A, const QList<QVariant> &B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (qsizetype I = 0; I < A.size(); ++I) {
-        if (!SameValue(A[I], B[I]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void TZAV_StoredRow::Read(TZavDataSet &ADataset, const QStringList &AColumns)
@@ -97,6 +86,20 @@ void TZAV_StoredRow::DiscardEdits(const std::function<void(const QString &, cons
             ARestore(Column, Stored);
     }
     ClearEdits();
+}
+
+bool TZAV_StoredRow::SameInEditedColumns(const QList<QVariant> &ANow, const QStringList &AColumns) const
+{
+    for (const QString &Column : FEditColumns) {
+        const qsizetype Now = AColumns.indexOf(Column);
+        const qsizetype At = FColumns.indexOf(Column);
+        // A column never read has nothing to compare with.
+        if (Now < 0 || At < 0 || At >= FValues.size() || Now >= ANow.size())
+            continue;
+        if (!SameValue(ANow[Now], FValues[At]))
+            return false;
+    }
+    return true;
 }
 
 QVariant TZAV_StoredRow::Value(const QString &AColumn, bool *AFound) const
@@ -149,7 +152,7 @@ int TZAV_StoredRow::WriteEdits(TZavQuery &AQuery, const QString &ATablename, con
 }
 
 bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID,
-                               const QStringList &AColumns, const QString &AKind)
+                               const QStringList &AColumns, const QString &AKind, bool AOverwrite)
 {
     // Nothing edited: nothing to write, and every stored value stays exactly.
     if (!HasEdits())
@@ -184,7 +187,7 @@ bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int
         throw StoredTwice(AKind, FPrj_ID, ALocID, ARecID, Select);
     }
     AQuery.First();
-    const bool Unchanged = SameValues(CurrentValues(AQuery, AColumns), FValues);
+    const bool Unchanged = AOverwrite || SameInEditedColumns(CurrentValues(AQuery, AColumns), AColumns);
     AQuery.Close();
     if (!Unchanged)
         throw EDatabaseError(QStringLiteral("%1 wurde inzwischen von einem anderen Benutzer geändert").arg(AKind), Select,
@@ -195,14 +198,20 @@ bool TZAV_StoredRow::WriteBack(TZavQuery &AQuery, const QString &ATablename, int
                              AQuery.SQL(), EDatabaseError::ekRowDeleted);
     if (Changed > 1)
         throw StoredTwice(AKind, FPrj_ID, ALocID, ARecID, AQuery.SQL());
-    // The stored values now are what the next write-back compares with.
+    // The written columns now hold what the next write-back compares with; the others keep
+    // the values the user saw, so a later edit of one changed meanwhile is still noticed.
     AQuery.SetSQL(Select);
     AQuery.Open();
     AQuery.First();
     const QList<QVariant> Written = AQuery.Eof() ? FValues : CurrentValues(AQuery, AColumns);
     AQuery.Close();
     Transaction.Commit();
-    FValues = Written;
+    for (const QString &Column : std::as_const(FEditColumns)) {
+        const qsizetype At = FColumns.indexOf(Column);
+        const qsizetype Now = AColumns.indexOf(Column);
+        if (At >= 0 && At < FValues.size() && Now >= 0 && Now < Written.size())
+            FValues[At] = Written[Now];
+    }
     ClearEdits();
     return true;
 }

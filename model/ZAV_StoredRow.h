@@ -54,10 +54,16 @@ public:
     // row (rolled back). True when the UPDATE changed exactly
     // one row, or when nothing was edited (then nothing is written); false when a record
     // never read finds no row. The edits are forgotten once written.
+    // Only the edited columns are compared: another user's change of a column not written
+    // here is no conflict. AOverwrite writes over another user's change knowingly (a row
+    // deleted meanwhile still raises ekRowDeleted).
     bool WriteBack(TZavQuery &AQuery, const QString &ATablename, int ALocID, int ARecID, const QStringList &AColumns,
-                   const QString &AKind);
+                   const QString &AKind, bool AOverwrite = false);
 
 private:
+    // Whether ANow (values of AColumns as stored now) holds in every edited column the
+    // value as read.
+    bool SameInEditedColumns(const QList<QVariant> &ANow, const QStringList &AColumns) const;
     // The WHERE condition of the record's row.
     QString RowCondition(int ALocID, int ARecID) const;
     // The UPDATE of the edited columns in the rows of ACondition; yields the rows it changed.

@@ -61,11 +61,12 @@ void TZAV_Groundwater::ReadFromDB(TZavDataSet *ADataset)
     FStoredRow.Read(*ADataset, WaterlevelColumns);
 }
 
-bool TZAV_Groundwater::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename)
+bool TZAV_Groundwater::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename, bool AOverwrite)
 {
     if (!AQuery)
         return false;
-    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, WaterlevelColumns, QStringLiteral("Der Wasserstand"));
+    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, WaterlevelColumns, QStringLiteral("Der Wasserstand"),
+                                AOverwrite);
 }
 
 const QStringList &TZAV_Groundwater::WrittenColumns()
@@ -176,11 +177,11 @@ void TZAV_Sample::ReadFromDB(TZavDataSet *ADataset)
     FStoredRow.Read(*ADataset, SampleColumns);
 }
 
-bool TZAV_Sample::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename)
+bool TZAV_Sample::UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename, bool AOverwrite)
 {
     if (!AQuery)
         return false;
-    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, SampleColumns, QStringLiteral("Die Probe"));
+    return FStoredRow.WriteBack(*AQuery, ATablename, ALocID, FRecID, SampleColumns, QStringLiteral("Die Probe"), AOverwrite);
 }
 
 const QStringList &TZAV_Sample::WrittenColumns()

@@ -58,8 +58,8 @@ public:
     // RecID); true when exactly one row changed, or when nothing was edited (nothing is
     // written then). A row another user changed or deleted since it was read is left
     // alone: EDatabaseError ekRowChanged or ekRowDeleted; a row stored twice too: ekOther
-    // (TZAV_StoredRow::WriteBack).
-    virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename);
+    // (TZAV_StoredRow::WriteBack). AOverwrite writes over another user's change.
+    virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename, bool AOverwrite = false);
 
 private:
     // The field of a depth or level column (GW, GWF, GWS, GWV, GWR); null for another.
@@ -105,7 +105,7 @@ public:
 
     virtual void ReadFromDB(TZavDataSet *ADataset);
     // As TZAV_Groundwater::UpdateDB.
-    virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename);
+    virtual bool UpdateDB(int ALocID, TZavQuery *AQuery, const QString &ATablename, bool AOverwrite = false);
 
 private:
     TZAV_StoredRow FStoredRow;

@@ -303,31 +303,41 @@ void TDetailsPage::ControlsToMaster()
     }
     if (Values.isEmpty())
         return;
+    const int LocID = Master.FieldByName(QStringLiteral("LOCID")).AsInteger();
+    const QString Prj_ID = Master.FieldByName(QStringLiteral("PRJ_ID")).AsString();
+    bool Written = false;
     try {
-        Master.Edit();
-        for (const auto &[Column, Value] : std::as_const(Values))
-            Master.SetFieldValue(Column, Value);
-        Master.Post();
+        Written = Form().WriteBackAsking(
+            [&](bool AOverwrite) {
+                // A failed post leaves the row in edit mode; each try starts afresh.
+                Master.Cancel();
+                Master.Edit();
+                for (const auto &[Column, Value] : std::as_const(Values))
+                    Master.SetFieldValue(Column, Value);
+                Master.Post(AOverwrite);
+            },
+            Prj_ID, LocID, QStringLiteral("Die Bohrung wurde inzwischen von einem anderen Benutzer geändert"),
+            [&] { Form().ReloadBorehole(Prj_ID, LocID); });
     } catch (const EDatabaseError &E) {
         // Nothing half-written may wait in the row for the next move of the cursor.
         Master.Cancel();
-        if (E.Kind() == EDatabaseError::ekRowChanged) {
-            // Changed or deleted by another user since the list was read; the fields keep
-            // what was typed unless the user chooses the stored values.
-            const int LocID = Master.FieldByName(QStringLiteral("LOCID")).AsInteger();
-            const QString Prj_ID = Master.FieldByName(QStringLiteral("PRJ_ID")).AsString();
-            Form().ResolveStaleWrite(E, Prj_ID, LocID,
-                                     QStringLiteral("Die Bohrung wurde inzwischen von einem anderen Benutzer geändert"),
-                                     [&] { Form().ReloadBorehole(Prj_ID, LocID); });
-        }
         QWidget *Field = nullptr;
         const QString Caption = E.Kind() == EDatabaseError::ekValueRefused ? CaptionOfColumn(E.Column(), &Field) : QString();
         if (Caption.isEmpty())
-            throw; // busy, lost connection, write failure: their own words
+            throw;
         const auto *Edit = qobject_cast<QLineEdit *>(Field);
         const QString Typed = Edit ? Edit->text() : E.Value().toString();
         if (AskRefusedValue(this, Caption, Typed, E.Reason(), Field))
             PageEnter();
+        return;
+    } catch (...) {
+        Master.Cancel();
+        throw;
+    }
+    if (!Written) {
+        // Discarded: the fields show the stored values again.
+        Master.Cancel();
+        PageEnter();
         return;
     }
     for (TEditField &F : FEditFields)

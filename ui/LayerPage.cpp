@@ -353,12 +353,16 @@ void TLayerPage::ResolveRefusedWrite(const EDatabaseError &AError)
         throw AError;
     // Not written: the layer stays active with what was typed, unless the user wants the
     // stored values back.
-    if (AskRefusedValue(this, Caption, Edit->text(), AError.Reason(), Edit)) {
-        FActiveLayer->DiscardEdits();
-        ZAV_Layer2LI(FActiveLayer, Form().FindDataObject(lvLayers, FActiveLayer), false);
-        ActiveLayerToControls();
-        UpdateLayerHints();
-    }
+    if (AskRefusedValue(this, Caption, Edit->text(), AError.Reason(), Edit))
+        DiscardActiveEdits();
+}
+
+void TLayerPage::DiscardActiveEdits()
+{
+    FActiveLayer->DiscardEdits();
+    ZAV_Layer2LI(FActiveLayer, Form().FindDataObject(lvLayers, FActiveLayer), false);
+    ActiveLayerToControls();
+    UpdateLayerHints();
 }
 
 void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
@@ -368,14 +372,17 @@ void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
         const TZAV_Profil *Borehole = Form().ActiveBorehole();
         bool Written = true;
         if (Borehole) {
+            const int RecID = FActiveLayer->RecID();
             try {
-                FActiveLayer->UpdateDB(Borehole->LocID(), &DMBorehole->QyLayers, DMBorehole->S3SchichtTablename());
+                Written = Form().WriteBackAsking(
+                    [&](bool AOverwrite) {
+                        FActiveLayer->UpdateDB(Borehole->LocID(), &DMBorehole->QyLayers,
+                                               DMBorehole->S3SchichtTablename(), AOverwrite);
+                    },
+                    Borehole->Prj_ID(), Borehole->LocID(), QString(), [this, RecID] { ReloadLayers(RecID); });
+                if (!Written)
+                    DiscardActiveEdits();
             } catch (const EDatabaseError &E) {
-                if (E.Kind() == EDatabaseError::ekRowChanged || E.Kind() == EDatabaseError::ekRowDeleted) {
-                    const int RecID = FActiveLayer->RecID();
-                    Form().ResolveStaleWrite(E, Borehole->Prj_ID(), Borehole->LocID(), E.Message(),
-                                             [this, RecID] { ReloadLayers(RecID); });
-                }
                 ResolveRefusedWrite(E); // returns only when the user discarded the changes
                 Written = false;
             }

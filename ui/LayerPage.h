@@ -129,6 +129,8 @@ private:
     void ClearList();
     // A write the engine refused: names the field and the value and lets the user choose.
     void ResolveRefusedWrite(const class EDatabaseError &AError);
+    // Puts the stored values back into the active layer, its row and the fields.
+    void DiscardActiveEdits();
     // A new layer or sublayer of ABorehole the data module refused: raises it again, after
     // rebuilding the list when the borehole was deleted meanwhile.
     [[noreturn]] void ResolveRefusedAdd(const class EDatabaseError &AError, const TZAV_Profil &ABorehole);

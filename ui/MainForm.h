@@ -185,11 +185,25 @@ public:
     // A write-back refused because another user changed or deleted the row since it was
     // read (EDatabaseError ekRowChanged, ekRowDeleted) in the borehole (APrj_ID, ALocID): says
     // so (AChangedHeading for a changed row) and, as the user chooses, runs AReload (read the
-    // stored rows again, dropping what was typed) or keeps the typed values. A borehole
-    // deleted meanwhile rebuilds the list and shows the start page; so does a record added to
-    // it (the data module's ekRowDeleted). Ends the command (EZavCommandStopped) in every case.
-    [[noreturn]] void ResolveStaleWrite(const EDatabaseError &AError, const QString &APrj_ID, int ALocID,
-                                        const QString &AChangedHeading, const std::function<void()> &AReload);
+    // stored rows again, dropping what was typed), keeps the typed values for later, or (for
+    // a changed row, when AOfferOverwrite) writes over the change: then it returns true. A
+    // borehole deleted meanwhile rebuilds the list and shows the start page; so does a
+    // record added to it (the data module's ekRowDeleted). Every other way ends the command
+    // (EZavCommandStopped).
+    bool ResolveStaleWrite(const EDatabaseError &AError, const QString &APrj_ID, int ALocID,
+                           const QString &AChangedHeading, const std::function<void()> &AReload,
+                           bool AOfferOverwrite = false);
+    // A write-back that failed for another reason than a value or another user (locked,
+    // read-only, disk full, connection lost): asks "Erneut versuchen" (true), "Änderungen
+    // verwerfen" (false) or "Abbrechen" (ends the command, the typed values staying).
+    bool AskFailedWrite(const EDatabaseError &AError);
+    // Runs AWrite (a write-back of typed values into the borehole (APrj_ID, ALocID); its
+    // argument: write over another user's change) until it succeeds or the user gives up,
+    // as ResolveStaleWrite and AskFailedWrite ask. True when written; false when the user
+    // chose to discard the typed values (the caller shows the stored ones). A refused
+    // value (ekValueRefused) propagates for the page to name its field.
+    bool WriteBackAsking(const std::function<void(bool)> &AWrite, const QString &APrj_ID, int ALocID,
+                         const QString &AChangedHeading, const std::function<void()> &AReload);
     // A record of the borehole (APrj_ID, ALocID) that a delete did not find (ekRowDeleted):
     // when the borehole itself is gone, as ResolveStaleWrite; otherwise runs AReload (the page
     // reads its rows again) and raises AError, whose message the window shows.

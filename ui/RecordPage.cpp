@@ -248,14 +248,20 @@ void TRecordPage::WriteActiveRecord()
         SetColumnValue(FActive, Edited[I]->Column, Values[I]);
     FillRow(FActive, Form().FindDataObject(List, FActive));
     if (const TZAV_Profil *Borehole = Form().ActiveBorehole()) {
+        const int RecID = RecordID(FActive);
         try {
-            WriteRecord(FActive, Borehole->LocID());
-        } catch (const EDatabaseError &E) {
-            if (E.Kind() == EDatabaseError::ekRowChanged || E.Kind() == EDatabaseError::ekRowDeleted) {
-                const int RecID = RecordID(FActive);
-                Form().ResolveStaleWrite(E, Borehole->Prj_ID(), Borehole->LocID(), E.Message(),
-                                         [this, RecID] { ReloadRecords(RecID); });
+            const bool Written = Form().WriteBackAsking(
+                [&](bool AOverwrite) { WriteRecord(FActive, Borehole->LocID(), AOverwrite); }, Borehole->Prj_ID(),
+                Borehole->LocID(), QString(), [this, RecID] { ReloadRecords(RecID); });
+            if (!Written) {
+                // Discarded: the stored values are back.
+                DiscardEdits(FActive);
+                FillRow(FActive, Form().FindDataObject(List, FActive));
+                ActiveRecordToControls();
+                UpdateHints();
+                return;
             }
+        } catch (const EDatabaseError &E) {
             if (E.Kind() != EDatabaseError::ekValueRefused)
                 throw;
             // Not written: the record stays active with what was typed, unless the user

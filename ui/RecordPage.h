@@ -83,7 +83,8 @@ protected:
     virtual void SetColumnValue(TObject *ARecord, const QString &AColumn, const QVariant &AValue) = 0;
     // Drops what was taken into ARecord and not written.
     virtual void DiscardEdits(TObject *ARecord) = 0;
-    virtual void WriteRecord(TObject *ARecord, int ALocID) = 0;
+    // Writes ARecord back; AOverwrite writes over another user's change.
+    virtual void WriteRecord(TObject *ARecord, int ALocID, bool AOverwrite) = 0;
     // The table the page's records are rows of.
     virtual QString TableName() const = 0;
     virtual int AddRecordRow(int ALocID, const QString &APrj_ID) = 0;

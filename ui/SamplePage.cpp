@@ -71,9 +71,10 @@ QString TSamplePage::TableName() const
     return DMBorehole->S3ProbenTablename();
 }
 
-void TSamplePage::WriteRecord(TObject *ARecord, int ALocID)
+void TSamplePage::WriteRecord(TObject *ARecord, int ALocID, bool AOverwrite)
 {
-    static_cast<TZAV_Sample *>(ARecord)->UpdateDB(ALocID, &DMBorehole->QyLayers, DMBorehole->S3ProbenTablename());
+    static_cast<TZAV_Sample *>(ARecord)->UpdateDB(ALocID, &DMBorehole->QyLayers, DMBorehole->S3ProbenTablename(),
+                                                  AOverwrite);
 }
 
 int TSamplePage::AddRecordRow(int ALocID, const QString &APrj_ID)

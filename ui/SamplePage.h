@@ -26,7 +26,7 @@ protected:
     void SetColumnValue(TObject *ARecord, const QString &AColumn, const QVariant &AValue) override;
     void DiscardEdits(TObject *ARecord) override;
     QString TableName() const override;
-    void WriteRecord(TObject *ARecord, int ALocID) override;
+    void WriteRecord(TObject *ARecord, int ALocID, bool AOverwrite) override;
     int AddRecordRow(int ALocID, const QString &APrj_ID) override;
     void DeleteRecordRow(int ALocID, const QString &APrj_ID, const TObject *ARecord) override;
     int RecordID(const TObject *ARecord) const override;

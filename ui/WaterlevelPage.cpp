@@ -81,9 +81,10 @@ QString TWaterlevelPage::TableName() const
     return DMBorehole->S3GrundWTablename();
 }
 
-void TWaterlevelPage::WriteRecord(TObject *ARecord, int ALocID)
+void TWaterlevelPage::WriteRecord(TObject *ARecord, int ALocID, bool AOverwrite)
 {
-    static_cast<TZAV_Groundwater *>(ARecord)->UpdateDB(ALocID, &DMBorehole->QyLayers, DMBorehole->S3GrundWTablename());
+    static_cast<TZAV_Groundwater *>(ARecord)->UpdateDB(ALocID, &DMBorehole->QyLayers, DMBorehole->S3GrundWTablename(),
+                                                      AOverwrite);
 }
 
 int TWaterlevelPage::AddRecordRow(int ALocID, const QString &APrj_ID)

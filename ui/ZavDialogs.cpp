@@ -51,25 +51,34 @@ public:
         // Task-style: the heading is the main instruction, the text explains it.
         if (!AText.isEmpty())
             Box.setInformativeText(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(AText.toHtmlEscaped()));
-        const std::pair<TButton, QMessageBox::StandardButton> Map[] = {
-            {mbYes, QMessageBox::Yes},       {mbNo, QMessageBox::No}, {mbOK, QMessageBox::Ok},
-            {mbDiscard, QMessageBox::Discard}, {mbCancel, QMessageBox::Cancel}};
-        for (const auto &[Ours, Qts] : Map) {
-            if (AButtons & Ours) {
-                QPushButton *Button = Box.addButton(Qts);
-                if (Qts == QMessageBox::Discard)
-                    Button->setText(QStringLiteral("Änderungen verwerfen"));
-                else if (Qts == QMessageBox::Cancel)
-                    Button->setText(QStringLiteral("Abbrechen"));
+        // Qt's standard buttons give the platform's order and roles; the captions are ours.
+        const struct
+        {
+            TButton Ours;
+            QMessageBox::StandardButton Qts;
+            const char16_t *Caption; // empty: Qt's own
+        } Map[] = {{mbYes, QMessageBox::Yes, u""},
+                   {mbNo, QMessageBox::No, u""},
+                   {mbOK, QMessageBox::Ok, u""},
+                   {mbRetry, QMessageBox::Retry, u"Erneut versuchen"},
+                   {mbReload, QMessageBox::Reset, u"Neu laden"},
+                   {mbOverwrite, QMessageBox::Save, u"Trotzdem speichern"},
+                   {mbDiscard, QMessageBox::Discard, u"Änderungen verwerfen"},
+                   {mbCancel, QMessageBox::Cancel, u"Abbrechen"}};
+        for (const auto &B : Map) {
+            if (AButtons & B.Ours) {
+                QPushButton *Button = Box.addButton(B.Qts);
+                if (*B.Caption)
+                    Button->setText(QString::fromUtf16(B.Caption));
             }
         }
         if (AButtons == mbNone)
             Box.addButton(QMessageBox::Ok);
         Box.exec();
         const QMessageBox::StandardButton Chosen = Box.standardButton(Box.clickedButton());
-        for (const auto &[Ours, Qts] : Map) {
-            if (Chosen == Qts)
-                return Ours;
+        for (const auto &B : Map) {
+            if (Chosen == B.Qts)
+                return B.Ours;
         }
         return mbNone;
     }

@@ -15,8 +15,19 @@ class TZavDialogs
 {
 public:
     enum TMsgKind { mkInformation, mkWarning, mkError, mkConfirmation };
-    // mbCancel reads "Abbrechen", mbDiscard "Änderungen verwerfen".
-    enum TButton { mbNone = 0, mbOK = 1, mbYes = 2, mbNo = 4, mbCancel = 8, mbDiscard = 16 };
+    // mbCancel reads "Abbrechen", mbDiscard "Änderungen verwerfen", mbRetry "Erneut
+    // versuchen", mbReload "Neu laden", mbOverwrite "Trotzdem speichern".
+    enum TButton {
+        mbNone = 0,
+        mbOK = 1,
+        mbYes = 2,
+        mbNo = 4,
+        mbCancel = 8,
+        mbDiscard = 16,
+        mbRetry = 32,
+        mbReload = 64,
+        mbOverwrite = 128
+    };
 
     // A file picker: caption, name filters ("Bohrungskatalog (*.sqlite)"), default suffix
     // for saving, and whether saving over an existing file asks first.

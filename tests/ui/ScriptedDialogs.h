@@ -45,9 +45,14 @@ public:
         Shown.append({QStringLiteral("open"), mkInformation, ARequest.Caption, QString(), mbNone, ARequest, QString()});
         return FilePaths.isEmpty() ? QString() : FilePaths.takeFirst();
     }
+    // Runs while a message is "shown", before it is answered (another program letting go
+    // of the catalogue while the user reads, say).
+    std::function<void(const TShown &)> OnMessage;
     TButton MessageDlg(QWidget *, TMsgKind AKind, const QString &AHeading, const QString &AText, int AButtons) override
     {
         Shown.append({QStringLiteral("message"), AKind, AHeading, AText, AButtons, {}, QString()});
+        if (OnMessage)
+            OnMessage(Shown.last());
         return Buttons.isEmpty() ? mbNone : Buttons.takeFirst();
     }
     bool InputQuery(QWidget *, const QString &ACaption, const QString &APrompt, QString &AValue) override

@@ -1,14 +1,18 @@
 // A catalogue held locked by another program (the sqlite3 shell inside BEGIN EXCLUSIVE)
 // while the user adds a borehole or a layer: the window waits the busy timeout, then says
-// in German that another program uses the catalogue, and nothing is half written.
+// in German that another program uses the catalogue, and nothing is half written. Leaving
+// a page or closing the window meanwhile asks: retry, discard or stay.
 
+#include "DetailsPage.h"
 #include "StartPage.h"
 #include "WindowTestUtil.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -65,6 +69,8 @@ class TestLockedCatalogue : public TWindowTest
 private slots:
     void addWhileLocked_data();
     void addWhileLocked();
+    void leaveWhileLocked_data();
+    void leaveWhileLocked();
 };
 
 void TestLockedCatalogue::addWhileLocked_data()
@@ -125,6 +131,69 @@ void TestLockedCatalogue::addWhileLocked()
     CommandOf(*FForm, command.toLatin1().constData())->trigger();
     QCOMPARE(FDialogs->Messages().size(), 0);
     QCOMPARE(Rows(Path, RowsOf).size(), RowsBefore.size() + 1);
+}
+
+void TestLockedCatalogue::leaveWhileLocked_data()
+{
+    QTest::addColumn<bool>("close"); // the window closed, else the page left
+    QTest::addColumn<int>("choice");
+    for (const bool Close : {false, true}) {
+        const char *Way = Close ? "closing" : "leaving";
+        QTest::addRow("%s, retry", Way) << Close << int(TZavDialogs::mbRetry);
+        QTest::addRow("%s, discard", Way) << Close << int(TZavDialogs::mbDiscard);
+        QTest::addRow("%s, cancel", Way) << Close << int(TZavDialogs::mbCancel);
+    }
+}
+
+void TestLockedCatalogue::leaveWhileLocked()
+{
+    QFETCH(bool, close);
+    QFETCH(int, choice);
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QFAIL("sqlite3 (Debian package sqlite3) is needed to lock a catalogue from another process");
+    const QString Path =
+        MakeCatalogue(FDir->path(), {u"INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ZAVGEN',1,1,'Erste')"_s});
+    OpenCatalogue(*FForm, *FDialogs, Path);
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piDetails));
+    FForm->TabSheetBHDetails->edtName->setText(u"Meine"_s);
+    const QString Name = u"SELECT ANAME FROM S3STAMM"_s;
+
+    TLockHolder Holder;
+    QString Why;
+    QVERIFY2(Holder.Lock(Path, Why), qPrintable(Why));
+    FDialogs->Shown.clear();
+    FDialogs->Buttons = {TZavDialogs::TButton(choice)};
+    // While the question is up, the other program lets go.
+    FDialogs->OnMessage = [&](const TScriptedDialogs::TShown &) { Holder.Release(); };
+    if (close)
+        FForm->close();
+    else
+        FForm->BtnBack->click();
+    FDialogs->OnMessage = nullptr;
+
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    const auto &Asked = FDialogs->Shown.last();
+    QCOMPARE(Asked.Heading, u"Die Eingaben konnten nicht gespeichert werden"_s);
+    QVERIFY2(Asked.Text.contains(u"von einem anderen Programm benutzt"_s), qPrintable(Asked.Text));
+    QCOMPARE(Asked.Buttons, TZavDialogs::mbRetry | TZavDialogs::mbDiscard | TZavDialogs::mbCancel);
+    const bool Stays = choice == TZavDialogs::mbCancel;
+    QCOMPARE(FForm->isVisible(), !close || Stays);
+    if (!close)
+        QCOMPARE(FForm->PageControl1->currentIndex(), int(Stays ? TZAV3MainForm::piDetails : TZAV3MainForm::piStart));
+    QCOMPARE(Rows(Path, Name), QStringList{choice == TZavDialogs::mbRetry ? u"Meine"_s : u"Erste"_s});
+    if (!Stays)
+        return;
+    // Stayed: the typed value is still there, and written once the catalogue is free.
+    QCOMPARE(FForm->TabSheetBHDetails->edtName->text(), u"Meine"_s);
+    FDialogs->Shown.clear();
+    if (close)
+        FForm->close();
+    else
+        FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(Rows(Path, Name), QStringList{u"Meine"_s});
+    QCOMPARE(FForm->isVisible(), !close);
 }
 
 QTEST_MAIN(TestLockedCatalogue)

@@ -119,6 +119,7 @@ private slots:
 
     void changedBoreholeOffersReload_data();
     void changedBoreholeOffersReload();
+    void otherColumnsAreNoConflict();
     void deletedBoreholeRebuildsTheList();
     void ownEditsAreNeverStale();
     void changedRecordOffersReload_data();
@@ -229,38 +230,49 @@ QStringList TestSharedCatalogue::Stored(const QString &AStatement)
 
 void TestSharedCatalogue::changedBoreholeOffersReload_data()
 {
-    QTest::addColumn<bool>("reload");
-    QTest::newRow("reload: the stored values") << true;
-    QTest::newRow("no: the typed values stay") << false;
+    QTest::addColumn<int>("choice");
+    QTest::newRow("reload: the stored values") << int(TZavDialogs::mbReload);
+    QTest::newRow("cancel: the typed values stay") << int(TZavDialogs::mbCancel);
+    QTest::newRow("save anyway: the typed values win") << int(TZavDialogs::mbOverwrite);
 }
 
 void TestSharedCatalogue::changedBoreholeOffersReload()
 {
-    QFETCH(bool, reload);
+    QFETCH(int, choice);
     TLocaleGuard Guard{QLocale(u"de_DE"_s)};
     OpenSeeded();
     CommandOf(*FForm, "EditBorehole")->trigger();
     QCOMPARE(PageShown(), int(TZAV3MainForm::piDetails));
     Details()->edtName->setText(u"Meins"_s);
     Details()->edtXCoord->setText(u"12,5"_s);
-    FCatalogue->Exec({u"UPDATE S3STAMM SET ANAME='Deren' WHERE LOCID=1"_s});
+    // The other user changes the name and a column the window does not write.
+    FCatalogue->Exec({u"UPDATE S3STAMM SET ANAME='Deren', ORTSBEZ='Dort' WHERE LOCID=1"_s});
 
-    FDialogs->Buttons = {reload ? TZavDialogs::mbYes : TZavDialogs::mbNo};
+    FDialogs->Buttons = {TZavDialogs::TButton(choice)};
     FForm->BtnBack->click();
     QCOMPARE(FDialogs->Messages().size(), 1);
     const auto &Asked = FDialogs->Shown.last();
     QCOMPARE(Asked.Heading, u"Die Bohrung wurde inzwischen von einem anderen Benutzer geändert"_s);
-    QCOMPARE(Asked.Buttons, TZavDialogs::mbYes | TZavDialogs::mbNo);
+    QCOMPARE(Asked.Buttons, TZavDialogs::mbReload | TZavDialogs::mbOverwrite | TZavDialogs::mbCancel);
+    QCOMPARE(Stored(u"SELECT ORTSBEZ FROM S3STAMM WHERE LOCID=1"_s), QStringList{u"Dort"_s});
+    if (choice == TZavDialogs::mbOverwrite) {
+        // Written knowingly: the typed values, and the page is left.
+        QCOMPARE(StoredName(1), u"Meins"_s);
+        QCOMPARE(Stored(u"SELECT XCOORD FROM S3STAMM WHERE LOCID=1"_s), QStringList{u"12,5"_s});
+        QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+        return;
+    }
+    const bool Reload = choice == TZavDialogs::mbReload;
     // The other user's edit is kept; the page stays.
     QCOMPARE(StoredName(1), u"Deren"_s);
     QCOMPARE(PageShown(), int(TZAV3MainForm::piDetails));
-    QCOMPARE(Details()->edtName->text(), reload ? u"Deren"_s : u"Meins"_s);
-    QCOMPARE(Details()->edtXCoord->text(), reload ? QString() : u"12,5"_s);
+    QCOMPARE(Details()->edtName->text(), Reload ? u"Deren"_s : u"Meins"_s);
+    QCOMPARE(Details()->edtXCoord->text(), Reload ? QString() : u"12,5"_s);
 
     // Kept, the typed values are refused again; reloaded, the next edit is written.
     FDialogs->Shown.clear();
-    if (!reload) {
-        FDialogs->Buttons = {TZavDialogs::mbYes};
+    if (!Reload) {
+        FDialogs->Buttons = {TZavDialogs::mbReload};
         FForm->BtnBack->click();
         QCOMPARE(FDialogs->Messages().size(), 1);
         QCOMPARE(Details()->edtName->text(), u"Deren"_s);
@@ -272,6 +284,33 @@ void TestSharedCatalogue::changedBoreholeOffersReload()
     QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
     QCOMPARE(StoredName(1), u"Meins 2"_s);
     QVERIFY(!FForm->TabSheetStart->lvBoreholes->findItems(u"Meins 2"_s, Qt::MatchExactly, TStartPage::colName).isEmpty());
+}
+
+void TestSharedCatalogue::otherColumnsAreNoConflict()
+{
+    // Another user's change of a column the window does not write is kept, without a
+    // question: the master row, a layer, a water level and a sample.
+    TLocaleGuard Guard{QLocale(u"de_DE"_s)};
+    OpenSeeded();
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    Details()->edtXCoord->setText(u"12,5"_s);
+    FCatalogue->Exec({u"UPDATE S3STAMM SET ANAME='Deren' WHERE LOCID=1"_s});
+    FForm->BtnBack->click();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    QCOMPARE(Stored(u"SELECT ANAME, XCOORD FROM S3STAMM WHERE LOCID=1"_s), QStringList{u"Deren|12,5"_s});
+    const QString Others[] = {u"UPDATE S3SCHDAT SET FARBE='gr' WHERE LOCID=1"_s, u"UPDATE S3GRUNDW SET GWF=9 WHERE LOCID=1"_s,
+                              u"UPDATE S3PROBEN SET PMAT='X' WHERE LOCID=1"_s};
+    for (int I = 0; I < int(std::size(PageKinds)); ++I) {
+        const TPageKind &Kind = PageKinds[I];
+        TypeInto(Kind, u"3"_s);
+        FCatalogue->Exec({Others[I]});
+        FForm->BtnBack->click();
+        QCOMPARE(FDialogs->Messages(), QStringList());
+        QCOMPARE(StoredValue(Kind), u"3"_s);
+    }
+    QCOMPARE(Stored(u"SELECT FARBE FROM S3SCHDAT WHERE LOCID=1"_s), QStringList{u"gr"_s});
+    QCOMPARE(Stored(u"SELECT GWF FROM S3GRUNDW WHERE LOCID=1"_s), QStringList{u"9"_s});
+    QCOMPARE(Stored(u"SELECT PMAT FROM S3PROBEN WHERE LOCID=1"_s), QStringList{u"X"_s});
 }
 
 void TestSharedCatalogue::deletedBoreholeRebuildsTheList()
@@ -316,17 +355,18 @@ void TestSharedCatalogue::ownEditsAreNeverStale()
 void TestSharedCatalogue::changedRecordOffersReload_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("reload");
+    QTest::addColumn<int>("choice");
     for (int I = 0; I < int(std::size(PageKinds)); ++I) {
-        QTest::addRow("%s, reload", qPrintable(PageKinds[I].Word)) << I << true;
-        QTest::addRow("%s, keep typed", qPrintable(PageKinds[I].Word)) << I << false;
+        QTest::addRow("%s, reload", qPrintable(PageKinds[I].Word)) << I << int(TZavDialogs::mbReload);
+        QTest::addRow("%s, keep typed", qPrintable(PageKinds[I].Word)) << I << int(TZavDialogs::mbCancel);
+        QTest::addRow("%s, save anyway", qPrintable(PageKinds[I].Word)) << I << int(TZavDialogs::mbOverwrite);
     }
 }
 
 void TestSharedCatalogue::changedRecordOffersReload()
 {
     QFETCH(int, kind);
-    QFETCH(bool, reload);
+    QFETCH(int, choice);
     TLocaleGuard Guard{QLocale(u"de_DE"_s)};
     const TPageKind &Kind = PageKinds[kind];
     OpenSeeded();
@@ -334,20 +374,26 @@ void TestSharedCatalogue::changedRecordOffersReload()
     FCatalogue->Exec({u"UPDATE %1 SET %2=%3 WHERE LOCID=1"_s.arg(Kind.Table, Kind.Column, OtherValueSql(Kind))});
     const QString Theirs = StoredValue(Kind);
 
-    FDialogs->Buttons = {reload ? TZavDialogs::mbYes : TZavDialogs::mbNo};
+    FDialogs->Buttons = {TZavDialogs::TButton(choice)};
     FForm->BtnBack->click();
     QCOMPARE(FDialogs->Messages().size(), 1);
     QCOMPARE(FDialogs->Shown.last().Heading, Kind.Word + u" wurde inzwischen von einem anderen Benutzer geändert"_s);
-    QCOMPARE(FDialogs->Shown.last().Buttons, TZavDialogs::mbYes | TZavDialogs::mbNo);
+    QCOMPARE(FDialogs->Shown.last().Buttons, TZavDialogs::mbReload | TZavDialogs::mbOverwrite | TZavDialogs::mbCancel);
+    if (choice == TZavDialogs::mbOverwrite) {
+        QCOMPARE(StoredValue(Kind), u"3"_s);
+        QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+        return;
+    }
+    const bool Reload = choice == TZavDialogs::mbReload;
     QCOMPARE(StoredValue(Kind), Theirs);
     QCOMPARE(PageShown(), Kind.Page);
     QVERIFY(Edit->isEnabled());
-    QCOMPARE(Edit->text(), reload ? OtherValueShown(Kind) : u"3"_s);
+    QCOMPARE(Edit->text(), Reload ? OtherValueShown(Kind) : u"3"_s);
 
     // Reloaded (now or when asked again), the record writes what is typed next.
     FDialogs->Shown.clear();
-    if (!reload) {
-        FDialogs->Buttons = {TZavDialogs::mbYes};
+    if (!Reload) {
+        FDialogs->Buttons = {TZavDialogs::mbReload};
         FForm->BtnBack->click();
         QCOMPARE(FDialogs->Messages().size(), 1);
         QCOMPARE(Edit->text(), OtherValueShown(Kind));
@@ -387,7 +433,7 @@ void TestSharedCatalogue::deletedRecordIsReported()
     } else {
         FCatalogue->Exec({u"DELETE FROM %1 WHERE LOCID=1"_s.arg(Kind.Table)});
     }
-    FDialogs->Buttons = {reload ? TZavDialogs::mbYes : TZavDialogs::mbNo};
+    FDialogs->Buttons = {reload ? TZavDialogs::mbReload : TZavDialogs::mbCancel};
     FForm->BtnBack->click();
     QCOMPARE(FDialogs->Messages().size(), 1);
     if (wholeBorehole) {
@@ -398,7 +444,8 @@ void TestSharedCatalogue::deletedRecordIsReported()
         return;
     }
     QCOMPARE(FDialogs->Shown.last().Heading, Kind.Word + u" wurde inzwischen von einem anderen Benutzer gelöscht"_s);
-    QCOMPARE(FDialogs->Shown.last().Buttons, TZavDialogs::mbYes | TZavDialogs::mbNo);
+    // Nothing to write over: no "Trotzdem speichern".
+    QCOMPARE(FDialogs->Shown.last().Buttons, TZavDialogs::mbReload | TZavDialogs::mbCancel);
     QCOMPARE(PageShown(), Kind.Page);
     auto *List = FForm->PageControl1->widget(Kind.Page)->findChild<QTreeWidget *>();
     if (!reload) {
@@ -409,7 +456,7 @@ void TestSharedCatalogue::deletedRecordIsReported()
         QCOMPARE(List->topLevelItemCount(), 1);
         QCOMPARE(StoredValue(Kind), u"<keine Zeile>"_s);
         FDialogs->Shown.clear();
-        FDialogs->Buttons = {TZavDialogs::mbYes};
+        FDialogs->Buttons = {TZavDialogs::mbReload};
         FForm->BtnBack->click();
         QCOMPARE(FDialogs->Messages().size(), 1);
         QCOMPARE(PageShown(), Kind.Page);
@@ -800,15 +847,21 @@ void TestSharedCatalogue::projectsSharingALocIDStayApart()
 void TestSharedCatalogue::lostConnectionKeepsTheTypedValues_data()
 {
     QTest::addColumn<int>("kind"); // -1: the details page
-    QTest::newRow("Bohrungsdetails") << -1;
-    for (int I = 0; I < int(std::size(PageKinds)); ++I)
-        QTest::newRow(qPrintable(PageKinds[I].Word)) << I;
+    QTest::addColumn<int>("choice");
+    const std::pair<const char *, int> Choices[] = {
+        {"cancel", TZavDialogs::mbCancel}, {"retry", TZavDialogs::mbRetry}, {"discard", TZavDialogs::mbDiscard}};
+    for (const auto &[Name, Choice] : Choices) {
+        QTest::addRow("Bohrungsdetails, %s", Name) << -1 << Choice;
+        for (int I = 0; I < int(std::size(PageKinds)); ++I)
+            QTest::addRow("%s, %s", qPrintable(PageKinds[I].Word), Name) << I << Choice;
+    }
 }
 
 void TestSharedCatalogue::lostConnectionKeepsTheTypedValues()
 {
     ENGINE_ONLY(TZavEngine::PostgreSQL, "a server connection that breaks");
     QFETCH(int, kind);
+    QFETCH(int, choice);
     OpenSeeded();
     const QString Title = FForm->windowTitle();
     QLineEdit *Edit = nullptr;
@@ -821,14 +874,31 @@ void TestSharedCatalogue::lostConnectionKeepsTheTypedValues()
         Edit = TypeInto(PageKinds[kind], u"4"_s);
         Page = PageKinds[kind].Page;
     }
+    const auto StoredNow = [&] { return kind < 0 ? StoredName(1) : StoredValue(PageKinds[kind]); };
+    const QString Before = StoredNow();
     // The window's own backend ends, as at a server restart.
     FCatalogue->Exec({u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name='Zavrex' "
                       "AND datname=current_database() AND pid <> pg_backend_pid()"_s});
 
+    FDialogs->Buttons = {TZavDialogs::TButton(choice)};
     FForm->BtnBack->click();
     QCOMPARE(FDialogs->Messages().size(), 1);
-    const QString Message = FDialogs->Shown.last().Heading;
-    QVERIFY2(Message.contains(u"Verbindung zum Server"_s) && Message.contains(u"abgebrochen"_s), qPrintable(Message));
+    const auto &Asked = FDialogs->Shown.last();
+    QCOMPARE(Asked.Heading, u"Die Eingaben konnten nicht gespeichert werden"_s);
+    QVERIFY2(Asked.Text.contains(u"Verbindung zum Server"_s) && Asked.Text.contains(u"abgebrochen"_s), qPrintable(Asked.Text));
+    QCOMPARE(Asked.Buttons, TZavDialogs::mbRetry | TZavDialogs::mbDiscard | TZavDialogs::mbCancel);
+    if (choice == TZavDialogs::mbRetry) {
+        // The first retry connects anew and writes.
+        QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+        QCOMPARE(StoredNow(), u"4"_s);
+        return;
+    }
+    if (choice == TZavDialogs::mbDiscard) {
+        // Left without writing.
+        QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
+        QCOMPARE(StoredNow(), Before);
+        return;
+    }
     QCOMPARE(PageShown(), Page);
     QCOMPARE(Edit->text(), u"4"_s);
     QCOMPARE(FForm->windowTitle(), Title);
@@ -840,10 +910,7 @@ void TestSharedCatalogue::lostConnectionKeepsTheTypedValues()
     FForm->BtnBack->click();
     QCOMPARE(FDialogs->Messages(), QStringList());
     QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
-    if (kind < 0)
-        QCOMPARE(StoredName(1), u"4"_s);
-    else
-        QCOMPARE(StoredValue(PageKinds[kind]), u"4"_s);
+    QCOMPARE(StoredNow(), u"4"_s);
 }
 
 void TestSharedCatalogue::connectDialogOpensAServerCatalogue()
