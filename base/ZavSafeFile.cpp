@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 QString ZavFileErrorText(const QString &ASystemText)
 {
     struct TReason
@@ -126,5 +130,17 @@ bool ZavSameFile(const QString &A, const QString &B)
 {
     // The canonical path resolves links and "..", and is empty for a file that is not there.
     const QString CanonicalA = QFileInfo(A).canonicalFilePath();
-    return !CanonicalA.isEmpty() && CanonicalA == QFileInfo(B).canonicalFilePath();
+    if (CanonicalA.isEmpty())
+        return false;
+    if (CanonicalA == QFileInfo(B).canonicalFilePath())
+        return true;
+#ifdef Q_OS_UNIX
+    // A hard link is a second name of the same file: only the file's identity tells.
+    struct stat StatA {};
+    struct stat StatB {};
+    return ::stat(QFile::encodeName(A).constData(), &StatA) == 0 && ::stat(QFile::encodeName(B).constData(), &StatB) == 0
+           && StatA.st_dev == StatB.st_dev && StatA.st_ino == StatB.st_ino;
+#else
+    return false;
+#endif
 }

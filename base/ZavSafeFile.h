@@ -49,6 +49,6 @@ QString ZavFileErrorText(const QString &ASystemText);
 // permission bits alone do not tell for root or under access control lists).
 bool ZavFileIsWritable(const QString &APath);
 
-// Whether the paths A and B name one file, through any relative or absolute path or link;
-// false when either does not exist.
+// Whether the paths A and B name one file, through any relative or absolute path, symbolic
+// or hard link; false when either does not exist.
 bool ZavSameFile(const QString &A, const QString &B);

@@ -3,6 +3,7 @@
 #include "ZavDataSet.h"
 #include "ZavDatabaseError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,6 +11,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -102,22 +106,98 @@ QStringList SplitScript(const QString &AScript)
     return Result;
 }
 
+QString DamagedMessage(const QString &APath, const QString &AReason)
+{
+    return QStringLiteral("Die Datenbank <%1> ist beschädigt (%2). Mit sqlite3 \"%1\" \".recover\" lassen sich "
+                          "ihre Zeilen vielleicht retten.")
+        .arg(APath, AReason);
+}
+
+bool IsDamageError(const QSqlError &AError)
+{
+    // SQLITE_CORRUPT, also as an extended code.
+    bool Ok = false;
+    const int Code = AError.nativeErrorCode().toInt(&Ok);
+    return (Ok && (Code & 0xFF) == 11) || AError.databaseText().contains(QStringLiteral("malformed"));
+}
+
+// What a failed statement was doing, for the sentence before an engine text the user
+// cannot act on by itself.
+enum class TStatementAim { Read, Write, Other };
+
+TStatementAim AimOf(const QString &AStatement)
+{
+    static const QRegularExpression FirstWord(QStringLiteral(R"(^[\s(]*(\w+))"));
+    static const QRegularExpression Changes(QStringLiteral(R"(\b(?:INSERT|UPDATE|DELETE)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString Word = FirstWord.match(AStatement).captured(1).toUpper();
+    if (Word == u"SELECT" || Word == u"VALUES")
+        return TStatementAim::Read;
+    if (Word == u"WITH")
+        return Changes.match(AStatement).hasMatch() ? TStatementAim::Write : TStatementAim::Read;
+    if (Word == u"INSERT" || Word == u"UPDATE" || Word == u"DELETE" || Word == u"REPLACE" || Word == u"COMMIT"
+        || Word == u"END")
+        return TStatementAim::Write;
+    return TStatementAim::Other;
+}
+
+// An engine text the user can do nothing about, after a German sentence saying what was
+// being done.
+QString EngineFailureMessage(const QString &APath, const QString &AStatement, const QString &AEngineText)
+{
+    switch (AimOf(AStatement)) {
+    case TStatementAim::Read:
+        return QStringLiteral("Beim Lesen aus dem Bohrungskatalog <%1> meldet die Datenbank einen Fehler: %2")
+            .arg(APath, AEngineText);
+    case TStatementAim::Write:
+        return QStringLiteral("Beim Speichern in den Bohrungskatalog <%1> meldet die Datenbank einen Fehler: %2")
+            .arg(APath, AEngineText);
+    case TStatementAim::Other:
+        break;
+    }
+    return QStringLiteral("Die Datenbank <%1> meldet einen Fehler: %2").arg(APath, AEngineText);
+}
+
+QString MissingTableMessage(const QString &APath, const QString &ATable)
+{
+    return QStringLiteral("Die Tabelle „%1“ fehlt im Bohrungskatalog <%2>").arg(ATable, APath);
+}
+
+bool IsNotADatabase(const QSqlError &AError)
+{
+    bool Ok = false;
+    return (AError.nativeErrorCode().toInt(&Ok) & 0xFF) == 26 && Ok; // SQLITE_NOTADB
+}
+
+QString NotADatabaseMessage(const QString &APath)
+{
+    return QStringLiteral("Die Datei <%1> ist keine SQLite-Datenbank und damit kein Bohrungskatalog").arg(APath);
+}
+
 // Why a file could not be opened, in German for the common reasons the user can act on;
-// the engine's own text follows in brackets.
+// the engine's own text follows where it adds something.
 QString OpenFailureMessage(const QString &APath, const QSqlError &AError)
 {
     const QString Engine = EngineMessage(AError);
     bool Ok = false;
     const int Code = AError.nativeErrorCode().toInt(&Ok) & 0xFF;
-    if (Ok && Code == 26) // SQLITE_NOTADB
-        return QStringLiteral("Die Datei <%1> ist keine SQLite-Datenbank und damit kein Bohrungskatalog (%2)")
-            .arg(APath, Engine);
+    if (IsNotADatabase(AError))
+        return NotADatabaseMessage(APath);
     if (IsBusyError(AError))
         return BusyMessage(APath, Engine);
     if (Ok && Code == 14) // SQLITE_CANTOPEN
         return QStringLiteral("Die Datei <%1> kann nicht geöffnet werden, vielleicht fehlt die Berechtigung (%2)")
             .arg(APath, Engine);
-    return Engine;
+    if (IsWriteFailure(AError))
+        return WriteFailureMessage(APath, AError);
+    return QStringLiteral("Beim Öffnen des Bohrungskatalogs <%1> meldet die Datenbank einen Fehler: %2").arg(APath, Engine);
+}
+
+// Whether this user may write APath (a file or a folder). Root may write anything that
+// is not on a read-only file system.
+bool MayWrite(const QString &APath)
+{
+    return access(QFile::encodeName(APath).constData(), W_OK) == 0;
 }
 
 } // namespace
@@ -173,18 +253,20 @@ void TZavConnection::OpenPath(const QString &APath, int ABusyTimeout, bool ACrea
             throw EDatabaseError(QStringLiteral("Die Datei <%1> ist leer").arg(APath));
     }
 
+    // SQLite writes its journal beside the file: without the right to write the folder as
+    // well, the first write would fail with a less helpful message.
+    FReadOnly = !ACreate && (!MayWrite(Info.absoluteFilePath()) || !MayWrite(Info.absolutePath()));
     // A file: URI with "mode=rw" opens without creating; built by QUrl so that "#", "?",
     // "%" and non-ASCII characters of the path survive (a raw "file:" text would not).
     const QString Uri = QUrl::fromLocalFile(Info.absoluteFilePath()).toString(QUrl::FullyEncoded)
-        + (ACreate ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
+        + (ACreate ? QStringLiteral("?mode=rwc") : FReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
     FDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
     FDatabase.setDatabaseName(Uri);
     FDatabase.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(ABusyTimeout));
     if (!FDatabase.open()) {
-        const QString Message = EngineMessage(FDatabase.lastError());
+        const QSqlError Error = FDatabase.lastError();
         Close();
-        throw EDatabaseError(Message.isEmpty() ? QStringLiteral("Die Datenbank <%1> kann nicht geöffnet werden").arg(APath)
-                                               : Message);
+        throw EDatabaseError(OpenFailureMessage(APath, Error));
     }
     try {
         // The file is data from elsewhere: its views and triggers must not run functions
@@ -192,8 +274,12 @@ void TZavConnection::OpenPath(const QString &APath, int ABusyTimeout, bool ACrea
         ExecRaw(QStringLiteral("PRAGMA trusted_schema=OFF"));
         {
             QSqlQuery Probe(FDatabase);
-            if (!Probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                throw EDatabaseError(OpenFailureMessage(APath, Probe.lastError()), Probe.lastQuery());
+            if (!Probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                const QSqlError Error = Probe.lastError();
+                if (IsDamageError(Error))
+                    throw EDatabaseError(DamagedMessage(APath, EngineMessage(Error)), Probe.lastQuery());
+                throw EDatabaseError(OpenFailureMessage(APath, Error), Probe.lastQuery());
+            }
         }
         if (!ACreate)
             CheckIntegrity();
@@ -342,8 +428,17 @@ void TZavConnection::OpenServer(const QString &AAddress)
     FDatabase.setUserName(Address.User);
     FDatabase.setPassword(Address.Password.isEmpty() ? FPassword : Address.Password);
     QStringList Options = Address.Options;
-    if (!Options.join(u' ').contains(QStringLiteral("connect_timeout")))
-        Options.append(QStringLiteral("connect_timeout=10"));
+    // A network that silently stops carrying packets is noticed within about 20 s, while
+    // waiting for an answer (keepalives) as while sending (tcp_user_timeout); without
+    // them a statement would wait for ever. libpq ignores them on a local socket.
+    static const QStringList Defaults{QStringLiteral("connect_timeout=10"), QStringLiteral("keepalives=1"),
+                                      QStringLiteral("keepalives_idle=5"), QStringLiteral("keepalives_interval=5"),
+                                      QStringLiteral("keepalives_count=3"), QStringLiteral("tcp_user_timeout=20000")};
+    for (const QString &Default : Defaults) {
+        const QString Key = Default.left(Default.indexOf(u'=') + 1);
+        if (std::none_of(Options.cbegin(), Options.cend(), [&Key](const QString &AOption) { return AOption.startsWith(Key); }))
+            Options.append(Default);
+    }
     Options.append(QStringLiteral("application_name=Zavrex"));
     FDatabase.setConnectOptions(Options.join(u';'));
     try {
@@ -356,36 +451,70 @@ void TZavConnection::OpenServer(const QString &AAddress)
 
 void TZavConnection::Reconnect()
 {
+    // The old handle may still count as open after its server went away; a transaction
+    // of it is gone with it.
+    const bool WasLost = FLost;
     FDatabase.close();
     FBaseTables.clear();
     FTransactionDepth = 0;
+    ++FGeneration;
     if (!FDatabase.open()) {
         const QString Reason = EngineMessage(FDatabase.lastError());
-        const bool Login = IsLoginFailure(Reason);
+        if (IsLoginFailure(Reason))
+            throw EDatabaseError(QStringLiteral("Der Server <%1> hat die Anmeldung abgelehnt (%2)").arg(FPath, Reason),
+                                 QString(), EDatabaseError::ekLoginFailed);
+        if (WasLost)
+            throw EDatabaseError(ConnectionLostMessage(FPath), QString(), EDatabaseError::ekConnectionLost);
         throw EDatabaseError(QStringLiteral("Keine Verbindung zum Server <%1>: %2").arg(FPath, Reason), QString(),
-                             Login ? EDatabaseError::ekLoginFailed : EDatabaseError::ekConnectionLost);
+                             EDatabaseError::ekConnectionLost);
     }
     FLost = false;
     // A row another user holds is waited for, but not for ever; the server's notices
     // (e.g. on a rollback outside a transaction) are no business of the user.
     ExecRaw(QStringLiteral("SET lock_timeout = '10s'"));
     ExecRaw(QStringLiteral("SET client_min_messages = warning"));
+    // One round trip: a standby, a read-only session, or a login that may not change the
+    // master table (no master table yet: the catalogue is still to be made, so writable).
+    QSqlQuery Check(FDatabase);
+    const QString Statement = QStringLiteral(
+        "SELECT pg_is_in_recovery() OR current_setting('transaction_read_only') = 'on' "
+        "OR coalesce(NOT has_table_privilege(to_regclass('s3stamm'), 'UPDATE'), false)");
+    if (!Check.exec(Statement) || !Check.next())
+        RaiseEngineError(Check.lastError(), Statement);
+    FReadOnly = Check.value(0).toBool();
+}
+
+bool TZavConnection::ServerGone()
+{
+    if (!FDatabase.isOpen())
+        return true;
+    // libpq marks its handle bad once the socket failed: the probe then fails at once.
+    QSqlQuery Probe(FDatabase);
+    if (Probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    const QString State = Probe.lastError().nativeErrorCode();
+    return State.isEmpty() || IsConnectionState(State);
+}
+
+void TZavConnection::MarkLost()
+{
+    // The rows of open data sets stay readable; the next statement reconnects. Closing
+    // drops the dead handle, which QtSql would otherwise keep calling open.
+    FTransactionDepth = 0;
+    FBaseTables.clear();
+    FDatabase.close();
+    FLost = true;
 }
 
 void TZavConnection::RaiseServerError(const QSqlError &AError, const QString &AStatement)
 {
     const QString Message = EngineMessage(AError);
     const QString State = AError.nativeErrorCode();
-    if (!FDatabase.isOpen() || IsConnectionState(State)) {
-        // The rows of open data sets stay readable; the next statement reconnects.
-        FTransactionDepth = 0;
-        FBaseTables.clear();
-        FDatabase.close();
-        FLost = true;
-        throw EDatabaseError(QStringLiteral("Die Verbindung zum Server <%1> ist abgebrochen (%2). Die eingegebenen Werte "
-                                            "sind nicht gespeichert; der nächste Befehl verbindet neu.")
-                                 .arg(FPath, Message),
-                             AStatement, EDatabaseError::ekConnectionLost);
+    // A server that crashed or was stopped at once, and a network that timed out, leave
+    // no SQLSTATE: only libpq's own text ("server closed the connection unexpectedly").
+    if (!FDatabase.isOpen() || IsConnectionState(State) || (State.isEmpty() && ServerGone())) {
+        MarkLost();
+        throw EDatabaseError(ConnectionLostMessage(FPath), AStatement, EDatabaseError::ekConnectionLost);
     }
     if (State == u"55P03" || State == u"40P01" || State == u"40001")
         throw EDatabaseError(QStringLiteral("Der Bohrungskatalog <%1> ist gerade durch einen anderen Benutzer gesperrt. "
@@ -396,27 +525,17 @@ void TZavConnection::RaiseServerError(const QSqlError &AError, const QString &AS
         throw EDatabaseError(QStringLiteral("Der Server <%1> kann nicht schreiben; die Änderung wurde nicht gespeichert (%2)")
                                  .arg(FPath, Message),
                              AStatement, EDatabaseError::ekWriteFailed);
-    throw EDatabaseError(Message, AStatement);
+    // insufficient_privilege, read_only_sql_transaction
+    if (State == u"42501" || State == u"25006")
+        throw EDatabaseError(ReadOnlyMessage(FPath), AStatement, EDatabaseError::ekReadOnly);
+    if (State == u"42P01") {
+        static const QRegularExpression Relation(QStringLiteral("\"([^\"]+)\""));
+        const QString Table = Relation.match(Message).captured(1).toUpper();
+        if (!Table.isEmpty())
+            throw EDatabaseError(MissingTableMessage(FPath, Table), AStatement);
+    }
+    throw EDatabaseError(EngineFailureMessage(FPath, AStatement, Message), AStatement);
 }
-
-namespace {
-
-QString DamagedMessage(const QString &APath, const QString &AReason)
-{
-    return QStringLiteral("Die Datenbank <%1> ist beschädigt (%2). Mit sqlite3 \"%1\" \".recover\" lassen sich "
-                          "ihre Zeilen vielleicht retten.")
-        .arg(APath, AReason);
-}
-
-bool IsDamageError(const QSqlError &AError)
-{
-    // SQLITE_CORRUPT, also as an extended code.
-    bool Ok = false;
-    const int Code = AError.nativeErrorCode().toInt(&Ok);
-    return (Ok && (Code & 0xFF) == 11) || AError.databaseText().contains(QStringLiteral("malformed"));
-}
-
-} // namespace
 
 void TZavConnection::CheckIntegrity()
 {
@@ -450,13 +569,18 @@ void TZavConnection::RaiseEngineError(const QSqlError &AError, const QString &AS
     // The busy timeout has passed: another program holds the catalogue.
     if (IsBusyError(AError))
         throw EDatabaseError(BusyMessage(FPath, Message), AStatement, EDatabaseError::ekBusy);
+    if (IsReadOnlyError(AError))
+        throw EDatabaseError(ReadOnlyMessage(FPath), AStatement, EDatabaseError::ekReadOnly);
     if (IsWriteFailure(AError))
-        throw EDatabaseError(QStringLiteral("Die Datenbank <%1> kann nicht geschrieben werden: der Datenträger ist voll "
-                                            "oder nicht beschreibbar; die Änderung wurde nicht gespeichert (%2)")
-                                 .arg(FPath, Message),
-                             AStatement, EDatabaseError::ekWriteFailed);
-    if (!IsDamageError(AError) || !FDatabase.isOpen())
-        throw EDatabaseError(Message, AStatement);
+        throw EDatabaseError(WriteFailureMessage(FPath, AError), AStatement, EDatabaseError::ekWriteFailed);
+    if (IsNotADatabase(AError))
+        throw EDatabaseError(NotADatabaseMessage(FPath), AStatement);
+    if (!IsDamageError(AError) || !FDatabase.isOpen()) {
+        static const QRegularExpression NoSuchTable(QStringLiteral(R"(^no such table: (?:\w+\.)?(\S+)$)"));
+        if (const QRegularExpressionMatch M = NoSuchTable.match(Message); M.hasMatch())
+            throw EDatabaseError(MissingTableMessage(FPath, M.captured(1)), AStatement);
+        throw EDatabaseError(EngineFailureMessage(FPath, AStatement, Message), AStatement);
+    }
     // Closed, not removed: the failed statement's query object still refers to the handle.
     for (TZavDataSet *DataSet : std::as_const(FDataSets))
         DataSet->Close();
@@ -474,6 +598,7 @@ void TZavConnection::Close()
         DataSet->Close();
     FTransactionDepth = 0;
     FLost = false;
+    FReadOnly = false;
     FBaseTables.clear();
     FTableFacts.clear();
     if (FDatabase.isValid()) {
@@ -911,9 +1036,15 @@ TZavTransaction::TZavTransaction(TZavConnection &AConnection, TLockMode AMode)
         ++FConnection.FTransactionDepth;
         return;
     }
+    // SQLite grants a read-only file the write lock and refuses only the first write;
+    // whoever takes the lock means to write.
+    if (AMode == tmImmediate && FConnection.FReadOnly && !FConnection.IsServer())
+        throw EDatabaseError(ReadOnlyMessage(FConnection.FPath), BeginStatement(FConnection.FEngine, true),
+                             EDatabaseError::ekReadOnly);
     FConnection.ExecRaw(BeginStatement(FConnection.FEngine, AMode == tmImmediate));
     FConnection.FTransactionDepth = 1;
     FConnection.FRollbackOnly = false;
+    FGeneration = FConnection.FGeneration;
     FOwner = true;
 }
 
@@ -928,6 +1059,10 @@ TZavTransaction::~TZavTransaction()
         }
         return;
     }
+    // After a lost connection the transaction died with it; a rollback now would hit
+    // whatever runs on the new connection.
+    if (FGeneration != FConnection.FGeneration)
+        return;
     FConnection.FTransactionDepth = 0;
     if (FConnection.FDatabase.isOpen()) {
         try {
@@ -946,6 +1081,10 @@ void TZavTransaction::Commit()
         --FConnection.FTransactionDepth;
         FDone = true;
         return;
+    }
+    if (FGeneration != FConnection.FGeneration || FConnection.FLost) {
+        FDone = true;
+        throw EDatabaseError(ConnectionLostMessage(FConnection.FPath), QString(), EDatabaseError::ekConnectionLost);
     }
     if (FConnection.FRollbackOnly) {
         // The destructor rolls back.

@@ -88,8 +88,8 @@ public:
     // read-write, never creating or changing a file: a missing path, a folder, an empty
     // file, a file that is not an SQLite database, a damaged one (SQLite's quick check)
     // or one locked past the busy timeout raise EDatabaseError and leave the connection
-    // closed. The opened connection runs with trusted_schema off and without extension
-    // loading.
+    // closed. A file or folder this user may not write opens read-only (ReadOnly). The
+    // opened connection runs with trusted_schema off and without extension loading.
     void Open();
     // Closes every data set made on this connection, then the connection itself.
     void Close();
@@ -106,6 +106,11 @@ public:
     void SetPassword(const QString &APassword) { FPassword = APassword; }
     // The connection to the server broke; the next statement reconnects.
     bool ConnectionLost() const { return FLost; }
+    // The catalogue may only be read: a file or its folder that this user may not write
+    // (SQLite would need the folder for its journal), or a server login without the right
+    // to change the master table, or a server that takes no writes (a standby). Every
+    // write then raises EDatabaseError (ekReadOnly).
+    bool ReadOnly() const { return FReadOnly; }
 
     // Creates a new empty SQLite database at APath, which must not exist, and opens it
     // like Open does (for the template generator). Raises EDatabaseError.
@@ -171,6 +176,10 @@ private:
     void OpenPath(const QString &APath, int ABusyTimeout, bool ACreate);
     void OpenServer(const QString &AAddress);
     void Reconnect();
+    // The connection broke (after a closed connection or a crashed server the failed
+    // statement carries no SQLSTATE), then forgets the dead handle's state.
+    bool ServerGone();
+    void MarkLost();
     [[noreturn]] void RaiseServerError(const QSqlError &AError, const QString &AStatement);
     // What AColumn takes, for a refusal of a value that is no value of it ("keine Zahl").
     static QString ValueReason(const TZavColumnInfo &AColumn);
@@ -191,6 +200,9 @@ private:
     TZavEngine FEngine = TZavEngine::SQLite;
     QString FPassword;
     bool FLost = false;
+    bool FReadOnly = false;
+    // Counts the server connections made; a transaction begun on an earlier one is gone.
+    int FGeneration = 0;
     QStringList FBaseTables; // upper case; filled at first use
     QHash<QString, TTableFacts> FTableFacts; // by upper-case table name; filled at first use
     QSqlDatabase FDatabase;
@@ -218,6 +230,7 @@ public:
 
 private:
     TZavConnection &FConnection;
+    int FGeneration = 0;
     bool FOwner = false; // false when joined to an outer transaction
     bool FDone = false;
 };

@@ -119,3 +119,37 @@ bool IsWriteFailure(const QSqlError &AError)
     const int Code = AError.nativeErrorCode().toInt(&Ok) & 0xFF;
     return Ok && (Code == 10 || Code == 13); // SQLITE_IOERR, SQLITE_FULL
 }
+
+QString WriteFailureMessage(const QString &APath, const QSqlError &AError)
+{
+    bool Ok = false;
+    const int Code = AError.nativeErrorCode().toInt(&Ok) & 0xFF;
+    if (Ok && Code == 13) // SQLITE_FULL
+        return QStringLiteral("Der Datenträger des Bohrungskatalogs <%1> ist voll; die Änderung wurde nicht gespeichert. "
+                              "Bitte Platz schaffen und noch einmal versuchen (%2)")
+            .arg(APath, EngineMessage(AError));
+    return QStringLiteral("Der Datenträger des Bohrungskatalogs <%1> meldet einen Ein-/Ausgabefehler; die Änderung wurde "
+                          "nicht gespeichert (%2)")
+        .arg(APath, EngineMessage(AError));
+}
+
+bool IsReadOnlyError(const QSqlError &AError)
+{
+    bool Ok = false;
+    const int Code = AError.nativeErrorCode().toInt(&Ok) & 0xFF;
+    return Ok && Code == 8; // SQLITE_READONLY
+}
+
+QString ReadOnlyMessage(const QString &APath)
+{
+    return QStringLiteral("Der Bohrungskatalog <%1> ist schreibgeschützt; er kann gelesen, aber nicht geändert werden. "
+                          "Die Änderung wurde nicht gespeichert.")
+        .arg(APath);
+}
+
+QString ConnectionLostMessage(const QString &AAddress)
+{
+    return QStringLiteral("Die Verbindung zum Server <%1> ist abgebrochen. Nichts wurde gespeichert; der nächste Versuch "
+                          "verbindet neu.")
+        .arg(AAddress);
+}

@@ -15,10 +15,11 @@ public:
     // What went wrong, where a caller reacts differently: another program holds the file,
     // the file cannot take what is written (disk full, I/O error), the server connection
     // broke (the next statement reconnects), the server wants a password or refused the
-    // one given, a row was changed or deleted by another user since it was read, or a
-    // value does not fit its column (refused before it reached the engine).
+    // one given, a row was changed or deleted by another user since it was read, a value
+    // does not fit its column (refused before it reached the engine), or the catalogue may
+    // only be read (a write-protected file or folder, a login without the right to write).
     enum TKind { ekOther, ekBusy, ekWriteFailed, ekConnectionLost, ekLoginFailed, ekRowChanged, ekRowDeleted,
-                 ekValueRefused };
+                 ekValueRefused, ekReadOnly };
 
     explicit EDatabaseError(const QString &AMessage, const QString &AStatement = QString(), TKind AKind = ekOther);
 
@@ -69,3 +70,16 @@ QString BusyMessage(const QString &APath, const QString &AEngineText);
 
 // True when the engine could not write the file (SQLITE_FULL, SQLITE_IOERR).
 bool IsWriteFailure(const QSqlError &AError);
+// What the user reads when the file APath cannot take a write: its disk is full
+// (SQLITE_FULL) or it failed to read or write (SQLITE_IOERR); the engine's text follows.
+QString WriteFailureMessage(const QString &APath, const QSqlError &AError);
+
+// True when SQLite refused to write because the file was opened read-only or cannot be
+// written (SQLITE_READONLY, also as extended codes).
+bool IsReadOnlyError(const QSqlError &AError);
+// What the user reads when a write reaches the catalogue APath that may only be read.
+QString ReadOnlyMessage(const QString &APath);
+
+// What the user reads when the connection to the server AAddress broke: the same for a
+// crash, a stopped server and a lost network.
+QString ConnectionLostMessage(const QString &AAddress);

@@ -7,6 +7,7 @@
 #include "ZavFormat.h"
 #include "ZavError.h"
 #include "ZavReader.h"
+#include "ZavSafeFile.h"
 
 #include <QFileInfo>
 
@@ -24,8 +25,8 @@ QString BoreholeWhere(const std::optional<TZavBoreholeKey> &AOnly)
 
 void CheckNotTheCatalogue(TDMBorehole &ADM, const QString &APath)
 {
-    const QString Catalogue = QFileInfo(ADM.Filename()).canonicalFilePath();
-    if (!Catalogue.isEmpty() && QFileInfo(APath).canonicalFilePath() == Catalogue)
+    // Through any link, hard links included.
+    if (!ADM.Filename().isEmpty() && !ADM.ConnBorehole.IsServer() && ZavSameFile(ADM.Filename(), APath))
         throw EZavError(QStringLiteral("„%1“ ist der geöffnete Bohrungskatalog und wird nicht überschrieben; "
                                        "bitte eine andere Datei wählen.")
                             .arg(APath));

@@ -1,5 +1,7 @@
 #include "DictionariesPage.h"
 
+#include "ExportDialog.h"
+#include "FormZAVDict.h"
 #include "MainForm.h"
 #include "ZAVDictionaries.h"
 
@@ -77,12 +79,21 @@ void TDictionariesPage::LBDictsClick(QObject *)
 void TDictionariesPage::CreateDictsExecute(QObject *)
 {
     // Built aside: the set in use goes only when the new one is complete.
-    Form().ReplaceDictionaries(BuildSetFromDB(FixedCatalogueDatabasePath(), ZAV_Dictionaries),
-                               QStringLiteral("aus der Datenbank %1").arg(FixedCatalogueDatabasePath()));
+    std::unique_ptr<TZAVDictionaries> Set = BuildSetFromDB(FixedCatalogueDatabasePath(), ZAV_Dictionaries);
+    const TZAVDictionaries *Built = Set.get();
+    Form().ReplaceDictionaries(std::move(Set), QStringLiteral("aus der Datenbank %1").arg(FixedCatalogueDatabasePath()));
+    if (ZAV_Dictionaries == Built)
+        NoteDictionarySetDatabase(Built, FixedCatalogueDatabasePath());
 }
 
 void TDictionariesPage::SaveDictToFileExecute(QObject *)
 {
-    if (ZAV_Dictionaries && ZAV_Dictionaries->Count() > 0)
+    if (!ZAV_Dictionaries || ZAV_Dictionaries->Count() == 0)
+        return;
+    // Both paths are settings: set alike, or linked, saving would destroy the database.
+    const QList<TZavReadFile> Sources = {
+        {FixedCatalogueDatabasePath(), QStringLiteral("die Datenbank, aus der die Wörterbücher erstellt werden")},
+        {DictionarySetDatabase(), QStringLiteral("die Datenbank, aus der der Wörterbuchsatz erstellt wurde")}};
+    if (ZavMayWriteFile(this, FixedDictionaryFilePath(), Sources))
         ZAV_Dictionaries->SaveToFile(FixedDictionaryFilePath());
 }

@@ -58,7 +58,7 @@ void TZAV3MainForm::PrintLayerSheetExecute(QObject *)
     Request.Directory = QDir(SuggestedFolder())
                             .filePath(QStringLiteral("Schichtenverzeichnis %1.pdf").arg(FileNamePart(Borehole->Name())));
     const QString Path = ZavDialogs().GetSaveFileName(this, Request);
-    if (Path.isEmpty())
+    if (Path.isEmpty() || !ZavMayWriteFile(this, Path))
         return;
     int Pages = 0;
     {
@@ -97,7 +97,7 @@ void TZAV3MainForm::ExportBoreholesExecute(QObject *)
         Suggested += u' ' + FileNamePart(Borehole->Name());
     Request.Directory = QDir(SuggestedFolder()).filePath(Suggested + QStringLiteral(".csv"));
     const QString Path = ZavDialogs().GetSaveFileName(this, Request);
-    if (Path.isEmpty())
+    if (Path.isEmpty() || !ZavMayWriteFile(this, Path))
         return;
     qint64 Rows = 0;
     {

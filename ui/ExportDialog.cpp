@@ -1,7 +1,13 @@
 #include "ExportDialog.h"
 
+#include "DMBorehole.h"
+#include "ZavDialogs.h"
+#include "ZavSafeFile.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -76,4 +82,23 @@ TZavExportKind TExportDialog::Kind() const
 bool TExportDialog::OnlySelected() const
 {
     return rbExportSelected->isChecked();
+}
+
+bool ZavMayWriteFile(QWidget *AParent, const QString &APath, const QList<TZavReadFile> &ASources)
+{
+    QList<TZavReadFile> Taboo = ASources;
+    // A server catalogue has no file to lose.
+    if (DMBorehole && !DMBorehole->IsServer() && !DMBorehole->Filename().isEmpty())
+        Taboo.prepend({DMBorehole->Filename(), QStringLiteral("der geöffnete Bohrungskatalog")});
+    for (const TZavReadFile &File : std::as_const(Taboo)) {
+        if (File.Path.isEmpty() || !ZavSameFile(File.Path, APath))
+            continue;
+        ZavDialogs().MessageDlg(AParent, TZavDialogs::mkError,
+                                QStringLiteral("„%1“ wird nicht überschrieben")
+                                    .arg(QDir::toNativeSeparators(QFileInfo(APath).absoluteFilePath())),
+                                QStringLiteral("Die Datei ist %1. Bitte eine andere Datei wählen.").arg(File.What),
+                                TZavDialogs::mbOK);
+        return false;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "ZavCsvExport.h"
 
 #include <QDialog>
+#include <QList>
 
 class QComboBox;
 class QLabel;
@@ -27,3 +28,16 @@ public:
     QRadioButton *rbExportSelected = nullptr;
     QLabel *lblExportFormat = nullptr;
 };
+
+// A file a command of the window reads, and what it is to the user ("die Datenbank, aus
+// der ...").
+struct TZavReadFile
+{
+    QString Path;
+    QString What;
+};
+
+// Whether a command of the window may write APath: not over the open catalogue, nor over a
+// file it reads (ASources), through whatever path or link, for the written file would take
+// its place. False after a message naming the file; nothing is written then.
+bool ZavMayWriteFile(QWidget *AParent, const QString &APath, const QList<TZavReadFile> &ASources = {});

@@ -104,6 +104,10 @@ bool TZAV3MainForm::AskFailedWrite(const EDatabaseError &AError)
 bool TZAV3MainForm::WriteBackAsking(const std::function<void(bool)> &AWrite, const QString &APrj_ID, int ALocID,
                                     const QString &AChangedHeading, const std::function<void()> &AReload)
 {
+    // Nothing can be typed into a catalogue for looking only; whatever got into a record
+    // is not tried against it.
+    if (CatalogueReadOnly())
+        return false;
     bool Overwrite = false;
     for (;;) {
         try {

@@ -1,5 +1,6 @@
 #include "FormZAVDict.h"
 
+#include "ExportDialog.h"
 #include "MainForm.h"
 #include "ZAVDictionaries.h"
 #include "ZavDialogs.h"
@@ -13,6 +14,33 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+namespace {
+
+// Which set was built from which database; another set in use makes it stale.
+struct TSetDatabase
+{
+    const TZAVDictionaries *Set = nullptr;
+    QString Database;
+};
+TSetDatabase SetDatabase;
+
+QList<TZavReadFile> SetSources()
+{
+    return {{DictionarySetDatabase(), QStringLiteral("die Datenbank, aus der der Wörterbuchsatz erstellt wurde")}};
+}
+
+} // namespace
+
+void NoteDictionarySetDatabase(const TZAVDictionaries *ASet, const QString &ADatabase)
+{
+    SetDatabase = {ASet, ADatabase};
+}
+
+QString DictionarySetDatabase()
+{
+    return ZAV_Dictionaries && ZAV_Dictionaries == SetDatabase.Set ? SetDatabase.Database : QString();
+}
 
 QString DefaultDictionarySetPath()
 {
@@ -101,7 +129,7 @@ void TFormZAVDict::OnSaveClick(QObject *)
     Request.Filters = {QStringLiteral("Wörterbuch (*.WB3)")};
     Request.DefaultSuffix = QStringLiteral("WB3");
     const QString Path = ZavDialogs().GetSaveFileName(this, Request);
-    if (!Path.isEmpty())
+    if (!Path.isEmpty() && ZavMayWriteFile(this, Path, SetSources()))
         ZAV_Dictionaries->SaveToFile(Path);
 }
 
@@ -125,7 +153,10 @@ void TFormZAVDict::OnCreateFromDBClick(QObject *)
                                 TZavDialogs::mbOK);
         return;
     }
+    const TZAVDictionaries *Built = Set.get();
     FForm.ReplaceDictionaries(std::move(Set), QStringLiteral("aus der Datenbank %1").arg(QDir::toNativeSeparators(Path)));
+    if (ZAV_Dictionaries == Built)
+        NoteDictionarySetDatabase(Built, Path);
     if (!TakenOver.isEmpty())
         ZavDialogs().MessageDlg(this, TZavDialogs::mkInformation,
                                 QStringLiteral("Aus dem bisherigen Satz übernommen: %1").arg(TakenOver.join(u", ")),
@@ -148,6 +179,8 @@ void TFormZAVDict::OnMakeDefaultClick(QObject *)
     if (!ZAV_Dictionaries)
         return;
     const QString Path = DefaultDictionarySetPath();
+    if (!ZavMayWriteFile(this, Path, SetSources()))
+        return;
     QDir().mkpath(QFileInfo(Path).absolutePath());
     ZAV_Dictionaries->SaveToFile(Path);
 }

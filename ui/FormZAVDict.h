@@ -54,3 +54,9 @@ private:
 
 // Where the set kept for later starts lives: in the user's data folder.
 QString DefaultDictionarySetPath();
+
+// Notes that ASet was built from the catalogue database ADatabase, which saving the set
+// then must not replace.
+void NoteDictionarySetDatabase(const TZAVDictionaries *ASet, const QString &ADatabase);
+// The database the set in use was built from; empty when the set came from elsewhere.
+QString DictionarySetDatabase();

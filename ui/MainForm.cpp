@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -419,16 +420,48 @@ bool TZAV3MainForm::DatabaseOpen() const
     return DMBorehole && DMBorehole->ConnBorehole.Connected() && !DMBorehole->Filename().isEmpty();
 }
 
+bool TZAV3MainForm::CatalogueReadOnly() const
+{
+    return DatabaseOpen() && DMBorehole->ConnBorehole.ReadOnly();
+}
+
 void TZAV3MainForm::ConnectionStateToGUI()
 {
     // Open means connected with its four tables: a file that turned out to be no
     // borehole catalogue leaves the connection open but offers nothing to work on.
     const bool Open = DatabaseOpen();
+    const bool ReadOnly = CatalogueReadOnly();
     TabSheetStart->lvBoreholes->setEnabled(Open);
-    for (QAction *Action : {NewBorehole, EditBorehole, DeleteBorehole, DuplicateBorehole, ShowLayers, ShowWaterlevels,
-                            ShowSamples, PrintLayerSheet, ExportBoreholes})
+    for (QAction *Action : {EditBorehole, ShowLayers, ShowWaterlevels, ShowSamples, PrintLayerSheet, ExportBoreholes})
         Action->setEnabled(Open);
-    setWindowTitle(Open ? fProgramName + QStringLiteral(" - ") + DMBorehole->Filename() : fProgramName);
+    for (QAction *Action : {NewBorehole, DeleteBorehole, DuplicateBorehole})
+        Action->setEnabled(Open && !ReadOnly);
+    // A catalogue for looking only: nothing offers to change it.
+    for (QAction *Action : {SaveBorehole, NewLayer, DeleteLayer, NewSublayer, NewWaterlevel, DeleteWaterlevel, NewSample,
+                            DeleteSample})
+        Action->setEnabled(!ReadOnly);
+    QString Title = fProgramName;
+    if (Open)
+        Title += QStringLiteral(" - ") + DMBorehole->Filename();
+    if (ReadOnly)
+        Title += QStringLiteral(" (schreibgeschützt)");
+    setWindowTitle(Title);
+    // The page shown may hold fields of the catalogue just opened or closed.
+    SetPageReadOnly(Page(PageControl1->currentIndex()), ReadOnly);
+}
+
+void TZAV3MainForm::SetPageReadOnly(QWidget *APage, bool AReadOnly)
+{
+    for (QLineEdit *Edit : APage->findChildren<QLineEdit *>()) {
+        // A pick list's own line is the list's business.
+        if (!qobject_cast<QComboBox *>(Edit->parentWidget()))
+            Edit->setReadOnly(AReadOnly);
+    }
+    for (QComboBox *Combo : APage->findChildren<QComboBox *>())
+        Combo->setEnabled(!AReadOnly);
+    // Buttons that fill fields; the command buttons follow their commands.
+    for (QPushButton *Button : APage->findChildren<QPushButton *>())
+        Button->setEnabled(!AReadOnly);
 }
 
 TZavPage *TZAV3MainForm::Page(int AIndex) const
@@ -453,6 +486,7 @@ void TZAV3MainForm::PageControl1Change(QObject *)
         TabSheetSamples->DropActiveRecord();
     }
     Page(Index)->PageEnter();
+    SetPageReadOnly(Page(Index), CatalogueReadOnly());
 }
 
 void TZAV3MainForm::ShowPage(int AIndex)

@@ -120,6 +120,10 @@ public:
     void ProgramExitExecute(QObject *Sender);
     void ViewSearchPanelExecute(QObject *Sender);
     void ConnectionStateToGUI();
+    // The open catalogue may only be read (its file or folder, or the server login, allows
+    // no writing): commands that write are disabled, fields cannot be edited, and leaving
+    // a page writes nothing.
+    bool CatalogueReadOnly() const;
 
     // Database commands and the borehole list (StartPage.cpp).
     void CreateDatabaseExecute(QObject *Sender);
@@ -259,6 +263,8 @@ private:
     // damaged and closed); the shown detail page goes, its edits have nowhere to go.
     void DropLostCatalogue();
     TZavPage *Page(int AIndex) const;
+    // Lets the fields of APage take no input (AReadOnly) or input again.
+    static void SetPageReadOnly(QWidget *APage, bool AReadOnly);
     // Connects to APath (a server with APassword); on success opens the master query (the
     // list follows). On failure the open catalogue stays as it was and the reason is
     // shown; a server login refused (ALoginRefused set) is left to the caller, who asks

@@ -196,8 +196,9 @@ void TestConcurrency::twoWritersAddRowsToOneBorehole()
 
 void TestConcurrency::staleMasterRowIsRefused()
 {
-    // A reads the list, B changes a borehole and saves, A saves its edit of the same
-    // borehole: refused, B's value kept, A's typed value still in A's row.
+    // A reads the list, B changes a borehole and saves. A's edit of another column goes
+    // through and keeps B's; A's edit of the same column is refused, B's value kept, A's
+    // typed value still in A's row, until A writes over it knowingly.
     TTestCatalogue Catalogue;
     TDMBorehole A;
     TDMBorehole B;
@@ -214,33 +215,36 @@ void TestConcurrency::staleMasterRowIsRefused()
     B.QyStamm.SetFieldValue(u"ANAME"_s, u"Von B"_s);
     B.QyStamm.Post();
 
-    A.QyStamm.Edit();
-    A.QyStamm.SetFieldValue(u"SHORTNAME"_s, u"Von A"_s); // another column: still refused
-    QCOMPARE(KindOf([&] { A.QyStamm.Post(); }), EDatabaseError::ekRowChanged);
-    QCOMPARE(A.QyStamm.State(), TZavDataSet::dsEdit);
-    QCOMPARE(A.QyStamm.FieldByName(u"SHORTNAME"_s).AsString(), u"Von A"_s);
-    A.QyStamm.Cancel();
-
     TZavQuery Q(A.ConnBorehole);
     Q.SetSQL(u"SELECT ANAME, SHORTNAME FROM S3STAMM WHERE LOCID=%1"_s.arg(LocID));
-    Q.Open();
-    QCOMPARE(Q.FieldByName(u"ANAME"_s).AsString(), u"Von B"_s);
-    QVERIFY(Q.FieldByName(u"SHORTNAME"_s).IsNull());
+    const auto Stored = [&] {
+        Q.Close();
+        Q.Open();
+        return Q.FieldByName(u"ANAME"_s).AsString() + u'|' + Q.FieldByName(u"SHORTNAME"_s).AsString();
+    };
 
-    // Read again, A's edit goes through; and B, now stale, is refused in turn.
-    QVERIFY(A.OpenTblBorehole());
-    QVERIFY(GoTo(A.QyStamm, LocID));
     A.QyStamm.Edit();
-    A.QyStamm.SetFieldValue(u"SHORTNAME"_s, u"Von A"_s);
+    A.QyStamm.SetFieldValue(u"SHORTNAME"_s, u"Von A"_s); // another column: no conflict
     A.QyStamm.Post();
+    QCOMPARE(Stored(), u"Von B|Von A"_s);
+
+    A.QyStamm.Edit();
+    A.QyStamm.SetFieldValue(u"ANAME"_s, u"Auch A"_s);
+    QCOMPARE(KindOf([&] { A.QyStamm.Post(); }), EDatabaseError::ekRowChanged);
+    QCOMPARE(A.QyStamm.State(), TZavDataSet::dsEdit);
+    QCOMPARE(A.QyStamm.FieldByName(u"ANAME"_s).AsString(), u"Auch A"_s);
+    QCOMPARE(Stored(), u"Von B|Von A"_s);
+    // Refused again and again, until written over knowingly.
+    QCOMPARE(KindOf([&] { A.QyStamm.Post(); }), EDatabaseError::ekRowChanged);
+    A.QyStamm.Post(true);
+    QCOMPARE(Stored(), u"Auch A|Von A"_s);
+
+    // B, now stale in ANAME, is refused in turn.
     B.QyStamm.Edit();
     B.QyStamm.SetFieldValue(u"ANAME"_s, u"Nochmal B"_s);
     QCOMPARE(KindOf([&] { B.QyStamm.Post(); }), EDatabaseError::ekRowChanged);
     B.QyStamm.Cancel();
-    Q.Close();
-    Q.Open();
-    QCOMPARE(Q.FieldByName(u"ANAME"_s).AsString(), u"Von B"_s);
-    QCOMPARE(Q.FieldByName(u"SHORTNAME"_s).AsString(), u"Von A"_s);
+    QCOMPARE(Stored(), u"Auch A|Von A"_s);
 }
 
 void TestConcurrency::deletedBoreholeWrittenBack()
@@ -257,10 +261,12 @@ void TestConcurrency::deletedBoreholeWrittenBack()
 
     QVERIFY(B.DeleteBorehole(LocID, u"ZAVGEN"_s, true));
 
-    // The master row written back: nothing to overwrite, nothing re-created.
+    // The master row written back: nothing to overwrite, nothing re-created, not even
+    // when asked to write over.
     A.QyStamm.Edit();
     A.QyStamm.SetFieldValue(u"ANAME"_s, u"Gelöscht"_s);
-    QCOMPARE(KindOf([&] { A.QyStamm.Post(); }), EDatabaseError::ekRowChanged);
+    QCOMPARE(KindOf([&] { A.QyStamm.Post(); }), EDatabaseError::ekRowDeleted);
+    QCOMPARE(KindOf([&] { A.QyStamm.Post(true); }), EDatabaseError::ekRowDeleted);
     A.QyStamm.Cancel();
     // New rows of the deleted borehole would belong to nothing.
     QCOMPARE(KindOf([&] { A.AddLayer(LocID, u"ZAVGEN"_s); }), EDatabaseError::ekRowDeleted);

@@ -775,7 +775,7 @@ void TestDMBorehole::deleteBoreholeFailureKeepsEverything()
         FDM->DeleteBorehole(LocID, u"ZAVGEN"_s, true);
         QFAIL("the delete on a missing table raises");
     } catch (const EDatabaseError &E) {
-        QVERIFY2(E.Message().contains(OnServer() ? u"does not exist"_s : u"no such table"_s), qPrintable(E.Message()));
+        QVERIFY2(E.Message().startsWith(u"Die Tabelle „S3FEHLT“ fehlt im Bohrungskatalog"_s), qPrintable(E.Message()));
         QVERIFY(E.Statement().contains(u"S3FEHLT"_s));
     }
     QVERIFY(!FDM->ConnBorehole.InTransaction());

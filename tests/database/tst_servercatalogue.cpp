@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,6 +223,7 @@ private slots:
     void refusedValueLeavesNothing_data();
     void refusedValueLeavesNothing();
     void targetMustBeEmpty();
+    void readOnlyLogin();
 
 private:
     TDatabases FDatabases;
@@ -724,6 +726,49 @@ void TestServerCatalogue::targetMustBeEmpty()
         QVERIFY2(E.Message().contains(u"nur einen Teil"), qPrintable(E.Message()));
     }
     QCOMPARE(TablesAt(Part), QStringList{QStringLiteral("S3STAMM")});
+}
+
+void TestServerCatalogue::readOnlyLogin()
+{
+    NEED_SERVER();
+    const QString Server = FDatabases.Create();
+    const QString Role = QStringLiteral("zavtest_reader_%1").arg(QCoreApplication::applicationPid());
+    TZavConnection Owner;
+    OpenCatalogueLocation(Owner, Server);
+    CreateServerCatalogue(Owner);
+    // Before the catalogue's tables exist there is nothing to refuse.
+    QVERIFY(!Owner.ReadOnly());
+    Owner.ExecRaw(QStringLiteral("INSERT INTO s3stamm (locid, recid) VALUES (1, 1)"));
+    Owner.ExecRaw(QStringLiteral("DROP ROLE IF EXISTS %1").arg(Role));
+    Owner.ExecRaw(QStringLiteral("CREATE ROLE %1 LOGIN").arg(Role));
+    const auto DropRole = qScopeGuard([&] {
+        Owner.ExecRaw(QStringLiteral("DROP OWNED BY %1").arg(Role));
+        Owner.ExecRaw(QStringLiteral("DROP ROLE %1").arg(Role));
+    });
+    Owner.ExecRaw(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(Role));
+
+    QUrl Url(Server);
+    Url.setUserName(Role);
+    TZavConnection Reader;
+    OpenCatalogueLocation(Reader, Url.toString());
+    QVERIFY(Reader.ReadOnly());
+    TZavReader R(Reader, QStringLiteral("SELECT count(*) FROM s3stamm"));
+    QVERIFY(R.Next());
+    QCOMPARE(R.Value(0).toInt(), 1);
+    try {
+        Reader.ExecRaw(QStringLiteral("UPDATE s3stamm SET aname = 'x'"));
+        QFAIL("a login that may only read changed a row");
+    } catch (const EDatabaseError &E) {
+        QCOMPARE(E.Kind(), EDatabaseError::ekReadOnly);
+        QVERIFY2(E.Message().startsWith(QStringLiteral("Der Bohrungskatalog <%1> ist schreibgeschützt;")
+                                            .arg(TZavServerAddress::Shown(Url.toString()))),
+                 qPrintable(E.Message()));
+    }
+    Reader.Close();
+
+    TZavConnection Again;
+    OpenCatalogueLocation(Again, Server);
+    QVERIFY(!Again.ReadOnly());
 }
 
 QTEST_GUILESS_MAIN(TestServerCatalogue)

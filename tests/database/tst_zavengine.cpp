@@ -9,6 +9,7 @@
 #include "ZavDatabaseError.h"
 #include "ZavDateTime.h"
 #include "ZavQuery.h"
+#include "ZavReader.h"
 #include "ZavTable.h"
 
 #include "LocaleGuard.h"
@@ -91,6 +92,7 @@ private slots:
 
     void errors_data();
     void errors();
+    void fullFileIsWriteFailure();
     void schemaRefusesBadValues_data();
     void schemaRefusesBadValues();
 
@@ -181,17 +183,20 @@ void TestZavEngine::connectAnyPath()
 void TestZavEngine::connectFailures_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing file") << u"missing"_s;
-    QTest::newRow("folder") << u"folder"_s;
-    QTest::newRow("empty file") << u"empty"_s;
-    QTest::newRow("text file") << u"text"_s;
-    QTest::newRow("binary garbage of a page's size") << u"garbage"_s;
+    QTest::addColumn<QString>("message"); // %1: the path
+    const QString NotADatabase = u"Die Datei <%1> ist keine SQLite-Datenbank und damit kein Bohrungskatalog"_s;
+    QTest::newRow("missing file") << u"missing"_s << u"Die Datenbankdatei <%1> wurde nicht gefunden"_s;
+    QTest::newRow("folder") << u"folder"_s << u"<%1> ist keine Datei"_s;
+    QTest::newRow("empty file") << u"empty"_s << u"Die Datei <%1> ist leer"_s;
+    QTest::newRow("text file") << u"text"_s << NotADatabase;
+    QTest::newRow("binary garbage of a page's size") << u"garbage"_s << NotADatabase;
 }
 
 void TestZavEngine::connectFailures()
 {
     ENGINE_ONLY(TZavEngine::SQLite, "files that are no catalogue");
     QFETCH(QString, kind);
+    QFETCH(QString, message);
     QTemporaryDir Dir;
     const QString Path = QDir(Dir.path()).filePath(u"target.accdb"_s);
     QVERIFY(MakeBadTarget(kind, Path));
@@ -199,7 +204,12 @@ void TestZavEngine::connectFailures()
 
     TZavConnection Conn;
     Conn.SetConnectionString(ConnectString(Path));
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, Conn.Open());
+    try {
+        Conn.Open();
+        QFAIL("something that is no catalogue was opened");
+    } catch (const EDatabaseError &E) {
+        QCOMPARE(E.Message(), message.arg(Path));
+    }
     QVERIFY(!Conn.Connected());
     QCOMPARE(FolderState(Dir.path()), Before);
     QVERIFY(QDir(Path).isEmpty() || !QFileInfo(Path).isDir());
@@ -573,30 +583,43 @@ void TestZavEngine::execSQLYieldsRowsAffected()
 
 void TestZavEngine::errors_data()
 {
+    // "german": how the message begins, %1 standing for the catalogue; the engine's own
+    // text follows where the message names no cause the user can act on.
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("asCommand");
+    QTest::addColumn<QString>("german");
     QTest::addColumn<QString>("engineText");
     QTest::addColumn<QString>("serverText");
-    QTest::newRow("refused statement") << u"SELEKT * FROM S3STAMM"_s << false << u"syntax error"_s << u"syntax error"_s;
-    QTest::newRow("missing table") << u"SELECT * FROM S3NOPE"_s << false << u"no such table"_s
-                                   << u"relation \"s3nope\" does not exist"_s;
-    QTest::newRow("missing column") << u"SELECT NOPE FROM S3STAMM"_s << false << u"no such column"_s
-                                    << u"column \"nope\" does not exist"_s;
-    QTest::newRow("constraint") << u"INSERT INTO S3STAMM (LOCID) VALUES (40000)"_s << true << u"CHECK constraint failed"_s
-                                << u"out of range"_s;
-    QTest::newRow("command without result as query") << u"UPDATE S3STAMM SET RECID=1"_s << false << u"keine Datenmenge"_s
-                                                     << u"keine Datenmenge"_s;
+    QTest::newRow("refused statement") << u"SELEKT * FROM S3STAMM"_s << false << u"Die Datenbank <%1> meldet einen Fehler: "_s
+                                       << u"syntax error"_s << u"syntax error"_s;
+    QTest::newRow("missing table") << u"SELECT * FROM S3NOPE"_s << false
+                                   << u"Die Tabelle „S3NOPE“ fehlt im Bohrungskatalog <%1>"_s << QString() << QString();
+    QTest::newRow("missing table in a write") << u"DELETE FROM S3NOPE WHERE LOCID=1"_s << true
+                                              << u"Die Tabelle „S3NOPE“ fehlt im Bohrungskatalog <%1>"_s << QString()
+                                              << QString();
+    QTest::newRow("missing column") << u"SELECT NOPE FROM S3STAMM"_s << false
+                                    << u"Beim Lesen aus dem Bohrungskatalog <%1> meldet die Datenbank einen Fehler: "_s
+                                    << u"no such column"_s << u"column \"nope\" does not exist"_s;
+    QTest::newRow("constraint") << u"INSERT INTO S3STAMM (LOCID) VALUES (40000)"_s << true
+                                << u"Beim Speichern in den Bohrungskatalog <%1> meldet die Datenbank einen Fehler: "_s
+                                << u"CHECK constraint failed"_s << u"out of range"_s;
+    QTest::newRow("command without result as query") << u"UPDATE S3STAMM SET RECID=1"_s << false
+                                                     << u"Die Anweisung liefert keine Datenmenge"_s << QString()
+                                                     << QString();
 }
 
 void TestZavEngine::errors()
 {
     QFETCH(QString, statement);
     QFETCH(bool, asCommand);
+    QFETCH(QString, german);
     QFETCH(QString, engineText);
     QFETCH(QString, serverText);
     if (OnServer())
         engineText = serverText;
     TFixture F;
+    if (german.contains(u"%1"_s))
+        german = german.arg(F.Conn.DatabasePath());
     TZavQuery Q(F.Conn);
     Q.SetSQL(statement);
     try {
@@ -606,7 +629,8 @@ void TestZavEngine::errors()
             Q.Open();
         QFAIL("the engine refuses it");
     } catch (const EDatabaseError &E) {
-        QVERIFY2(E.Message().contains(engineText), qPrintable(E.Message()));
+        QVERIFY2(E.Message().startsWith(german), qPrintable(E.Message()));
+        QVERIFY2(engineText.isEmpty() || E.Message().contains(engineText), qPrintable(E.Message()));
         QCOMPARE(E.Statement(), statement);
         QCOMPARE(QString::fromUtf8(E.what()), E.Message());
     }
@@ -1393,6 +1417,30 @@ void TestZavEngine::damageFoundDuringWorkClosesTheConnection()
     Insert.SetSQL(u"INSERT INTO S3SCHDAT (LOCID,RECID) VALUES (1,1)"_s);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, Insert.ExecSQL());
     QCOMPARE(FileBytes(F.Path), Before);
+}
+
+void TestZavEngine::fullFileIsWriteFailure()
+{
+    ENGINE_ONLY(TZavEngine::SQLite, "SQLite's page limit stands in for a full disk");
+    TFixture F;
+    TZavReader Pages(F.Conn, u"PRAGMA page_count"_s);
+    QVERIFY(Pages.Next());
+    F.Conn.ExecRaw(u"PRAGMA max_page_count = %1"_s.arg(Pages.Value(0).toInt()));
+    TZavQuery Q(F.Conn);
+    Q.SetSQL(u"INSERT INTO S3STAMM (LOCID, RECID, ANAME) VALUES (:Id, 1, :Name)"_s);
+    try {
+        for (int Id = 10; Id < 10000; ++Id) {
+            Q.ParamByName(u"Id"_s).SetValue(Id);
+            Q.ParamByName(u"Name"_s).SetValue(QString(30, u'ä'));
+            Q.ExecSQL();
+        }
+        QFAIL("the file took more pages than allowed");
+    } catch (const EDatabaseError &E) {
+        QCOMPARE(E.Kind(), EDatabaseError::ekWriteFailed);
+        QVERIFY2(E.Message().startsWith(u"Der Datenträger des Bohrungskatalogs <%1> ist voll; die Änderung wurde nicht "
+                                        "gespeichert."_s.arg(F.Path)),
+                 qPrintable(E.Message()));
+    }
 }
 
 #include "tst_zavengine.moc"

@@ -2,7 +2,8 @@
 # A private PostgreSQL server for the tests: "start DIR" makes a new cluster in DIR,
 # listening only on a socket in DIR, and prints the address the tests read from
 # ZAVREX_TEST_POSTGRESQL; "stop DIR" stops it. Runs initdb as "postgres" when started as
-# root, as the calling user otherwise.
+# root, as the calling user otherwise. "crash DIR" stops it as a crash would (immediate
+# shutdown, no checkpoint); "resume DIR" starts that cluster again, through crash recovery.
 set -euo pipefail
 
 BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -17,6 +18,10 @@ as_owner() {
     fi
 }
 
+serve() {
+    as_owner "'$BIN/pg_ctl' -D '$1/data' -l '$1/server.log' -w -o \"-k '$1' -p $PORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200\" start" >/dev/null
+}
+
 case "${1:-}" in
 start)
     DIR=$2
@@ -28,15 +33,22 @@ start)
         echo "local all zavrex_pw scram-sha-256"
         echo "local all all trust"
     } >"$DIR/data/pg_hba.conf"
-    as_owner "'$BIN/pg_ctl' -D '$DIR/data' -l '$DIR/server.log' -w -o \"-k '$DIR' -p $PORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200\" start" >/dev/null
+    serve "$DIR"
     echo "postgresql://postgres@/postgres?host=$DIR&port=$PORT"
+    ;;
+crash)
+    DIR=$2
+    as_owner "'$BIN/pg_ctl' -D '$DIR/data' -m immediate -w stop" >/dev/null
+    ;;
+resume)
+    serve "$2"
     ;;
 stop)
     DIR=$2
     [ -d "$DIR/data" ] && as_owner "'$BIN/pg_ctl' -D '$DIR/data' -m fast -w stop" >/dev/null || true
     ;;
 *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|crash|resume DIR" >&2
     exit 2
     ;;
 esac

@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -55,6 +57,8 @@ private slots:
     void keptSetIsUsedAtTheNextStart();
     void replacingWritesTheShownPageFirst();
     void pageCommandWithoutCatalogueKeepsTheSet();
+    void savingOverItsSourceIsRefused_data();
+    void savingOverItsSourceIsRefused();
 
 private:
     // Opens the dialog and runs AWork in it.
@@ -261,6 +265,84 @@ void TestDictionaries::pageCommandWithoutCatalogueKeepsTheSet()
     QCOMPARE(FForm->TabSheet1->LBDicts->count(), 21);
     QCOMPARE(FDialogs->Messages().size(), 1);
     QVERIFY(FDialogs->Messages().first().contains(FixedCatalogueDatabasePath()));
+}
+
+void TestDictionaries::savingOverItsSourceIsRefused_data()
+{
+    // source: the open catalogue, the database the set in use was built from, or the one
+    // the page builds from; command: the dialog's "Speichern unter..." or the page's save
+    // to its fixed file.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("named");
+    const QString Open = u"der geöffnete Bohrungskatalog"_s;
+    const QString Built = u"aus der der Wörterbuchsatz erstellt wurde"_s;
+    QTest::newRow("dialog, the open catalogue itself") << u"catalogue"_s << u"dialog"_s << u"file"_s << Open;
+    QTest::newRow("dialog, the open catalogue by a symbolic link") << u"catalogue"_s << u"dialog"_s << u"symlink"_s << Open;
+    QTest::newRow("dialog, the open catalogue by a hard link") << u"catalogue"_s << u"dialog"_s << u"hardlink"_s << Open;
+    QTest::newRow("dialog, the set's database itself") << u"built"_s << u"dialog"_s << u"file"_s << Built;
+    QTest::newRow("dialog, the set's database by a symbolic link") << u"built"_s << u"dialog"_s << u"symlink"_s << Built;
+    QTest::newRow("page, the open catalogue by a symbolic link") << u"catalogue"_s << u"page"_s << u"symlink"_s << Open;
+    QTest::newRow("page, the set's database by a symbolic link") << u"built"_s << u"page"_s << u"symlink"_s << Built;
+    QTest::newRow("page, its own database by a hard link")
+        << u"fixed"_s << u"page"_s << u"hardlink"_s << u"aus der die Wörterbücher erstellt werden"_s;
+}
+
+void TestDictionaries::savingOverItsSourceIsRefused()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, command);
+    QFETCH(QString, variant);
+    QFETCH(QString, named);
+    // The page writes a fixed relative path: here, inside the test's folder.
+    if (command == u"page" && QFileInfo(FixedDictionaryFilePath()).isAbsolute())
+        QSKIP("the page's dictionary file is set to an absolute path");
+    const QString Previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(FDir->path()));
+    const auto Back = qScopeGuard([&] { QDir::setCurrent(Previous); });
+
+    QString Source;
+    if (source == u"catalogue") {
+        Source = MakeCatalogue(FDir->path(), {u"INSERT INTO S3STAMM (LOCID,RECID,ANAME) VALUES (1,1,'B1')"_s});
+        OpenCatalogue(*FForm, *FDialogs, Source);
+    } else if (source == u"fixed") {
+        Source = FDir->filePath(FixedCatalogueDatabasePath());
+        QVERIFY(QFile::copy(AccessData(u"catalogue.accdb"_s), Source));
+    } else {
+        Source = FDir->filePath(u"Wörterbücher.accdb"_s);
+        QVERIFY(QFile::copy(AccessData(u"catalogue.accdb"_s), Source));
+        InDialog([&](TFormZAVDict &D) {
+            FDialogs->FilePaths = {Source};
+            D.BtnFromDB->click();
+        });
+        QCOMPARE(ZAV_Dictionaries->GetDictionary(wbPetro)->Count(), 9);
+    }
+    QString Target = command == u"page" ? FDir->filePath(FixedDictionaryFilePath()) : FDir->filePath(u"Satz.WB3"_s);
+    if (variant == u"file")
+        Target = Source;
+    else if (variant == u"symlink")
+        QVERIFY(QFile::link(Source, Target));
+    else
+        QCOMPARE(::link(QFile::encodeName(Source).constData(), QFile::encodeName(Target).constData()), 0);
+    const QByteArray Before = FileBytes(Source);
+    const qsizetype MessagesBefore = FDialogs->Messages().size();
+
+    if (command == u"dialog") {
+        InDialog([&](TFormZAVDict &D) {
+            FDialogs->FilePaths = {Target};
+            D.BtnSave->click();
+        });
+    } else {
+        CommandOf(*FForm, "SaveDictToFile")->trigger();
+    }
+    QCOMPARE(FDialogs->Messages().size(), MessagesBefore + 1);
+    const QString Message = FDialogs->Messages().last();
+    QVERIFY2(Message.startsWith(u"„%1“ wird nicht überschrieben"_s.arg(QDir::toNativeSeparators(Target))), qPrintable(Message));
+    QVERIFY2(Message.contains(named), qPrintable(Message));
+    QVERIFY(FileBytes(Source) == Before);
+    if (variant == u"symlink")
+        QVERIFY(QFileInfo(Target).isSymLink());
 }
 
 QTEST_MAIN(TestDictionaries)

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -41,6 +43,8 @@ private slots:
     void exportChoosesKindAndScope_data();
     void exportChoosesKindAndScope();
     void failedExportIsNamedAndLeavesNoFile();
+    void writingOverTheOpenCatalogueIsRefused_data();
+    void writingOverTheOpenCatalogueIsRefused();
 
 private:
     QString OpenTwoBoreholes();
@@ -163,6 +167,48 @@ void TestExportCommands::failedExportIsNamedAndLeavesNoFile()
     QVERIFY(!QFileInfo::exists(Csv));
     // The catalogue stays open and usable.
     QVERIFY(CommandOf(*FForm, "ExportBoreholes")->isEnabled());
+}
+
+void TestExportCommands::writingOverTheOpenCatalogueIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("variant");
+    for (const char *Command : {"PrintLayerSheet", "ExportBoreholes"}) {
+        for (const char *Variant : {"the file itself", "symbolic link", "hard link"})
+            QTest::addRow("%s, %s", Command, Variant) << QString::fromLatin1(Command) << QString::fromLatin1(Variant);
+    }
+}
+
+void TestExportCommands::writingOverTheOpenCatalogueIsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, variant);
+    const QString Catalogue = OpenTwoBoreholes();
+    QString Target = Catalogue;
+    if (variant == u"symbolic link") {
+        Target = QDir(FDir->path()).filePath(u"Verweis.csv"_s);
+        QVERIFY(QFile::link(Catalogue, Target));
+    } else if (variant == u"hard link") {
+        Target = QDir(FDir->path()).filePath(u"Zweiter Name.pdf"_s);
+        QCOMPARE(::link(QFile::encodeName(Catalogue).constData(), QFile::encodeName(Target).constData()), 0);
+    }
+    const QByteArray Before = FileBytes(Catalogue);
+    const QStringList Files = QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    FDialogs->OnDialog = [](QDialog *) { return int(QDialog::Accepted); };
+    FDialogs->FilePaths = {Target};
+    CommandOf(*FForm, command.toLatin1().constData())->trigger();
+
+    QCOMPARE(FDialogs->Shown.last().Kind, u"message"_s);
+    QCOMPARE(FDialogs->Shown.last().MsgKind, TZavDialogs::mkError);
+    QCOMPARE(FDialogs->Shown.last().Heading, u"„%1“ wird nicht überschrieben"_s.arg(QDir::toNativeSeparators(Target)));
+    QVERIFY2(FDialogs->Shown.last().Text.contains(u"der geöffnete Bohrungskatalog"_s), qPrintable(FDialogs->Shown.last().Text));
+    QVERIFY(FileBytes(Catalogue) == Before);
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), Files);
+    if (variant == u"symbolic link")
+        QVERIFY(QFileInfo(Target).isSymLink());
+    // Still open and whole.
+    QCOMPARE(Rows(Catalogue, u"SELECT ANAME FROM S3STAMM ORDER BY LOCID"_s), (QStringList{u"B1"_s, u"Brunnen Süd"_s}));
+    QVERIFY(CommandOf(*FForm, command.toLatin1().constData())->isEnabled());
 }
 
 QTEST_MAIN(TestExportCommands)

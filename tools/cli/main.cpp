@@ -42,6 +42,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int ExitOk = 0;
@@ -307,12 +310,6 @@ int ExportDictionary(const TZAVDictionaries &ASet, const QString &AFileName)
 // catalogue lacks come from the set in use, and are named on standard error.
 int BuildDictionary(const TZAVDictionaries &ASet, const QString &ACatalogue, const QString &AFileName)
 {
-    // The dictionary file would take the catalogue's place, with all its boreholes.
-    if (ZavSameFile(ACatalogue, AFileName)) {
-        WriteError(QStringLiteral("build-dictionary: „%1“ ist der Katalog selbst; er wird nicht überschrieben.")
-                       .arg(AFileName));
-        return ExitFailed;
-    }
     TDMDict Module;
     DMDict = &Module;
     std::unique_ptr<TZAVDictionaries> Built;
@@ -444,6 +441,59 @@ int Export(const TExportArgs &AArgs)
 }
 
 // ---------------------------------------------------------------------------
+// No command writes over what it reads
+
+// A file a command reads, and what it is to the user.
+struct TSource
+{
+    QString Path;
+    const char16_t *What;
+};
+
+// The files a command reads and the file it writes (empty: none, or standard output).
+struct TCommandFiles
+{
+    QList<TSource> Reads;
+    bool ReadsStandardInput = false;
+    QString Target;
+};
+
+// Whether the open file AHandle is the regular file AStat describes.
+bool SameFileAs(int AHandle, const struct stat &AStat)
+{
+    struct stat Handle {};
+    return ::fstat(AHandle, &Handle) == 0 && S_ISREG(Handle.st_mode) && Handle.st_dev == AStat.st_dev
+           && Handle.st_ino == AStat.st_ino;
+}
+
+// False, after naming the file, when the command would write over one it reads: the
+// target given, or a file standard output was sent to by the shell ("cat f >> f").
+// Written, the source would be gone before it was read to its end, or for good.
+bool WritesNoSource(const QString &ACommand, const TCommandFiles &AFiles)
+{
+    for (const TSource &Source : AFiles.Reads) {
+        if (!AFiles.Target.isEmpty() && ZavSameFile(Source.Path, AFiles.Target)) {
+            WriteError(QStringLiteral("%1: „%2“ ist %3; die Datei wird nicht überschrieben.")
+                           .arg(ACommand, AFiles.Target, QString::fromUtf16(Source.What)));
+            return false;
+        }
+        struct stat Read {};
+        if (::stat(QFile::encodeName(Source.Path).constData(), &Read) == 0 && SameFileAs(STDOUT_FILENO, Read)) {
+            WriteError(QStringLiteral("%1: die Standardausgabe führt in „%2“, %3; die Datei wird nicht überschrieben.")
+                           .arg(ACommand, Source.Path, QString::fromUtf16(Source.What)));
+            return false;
+        }
+    }
+    struct stat Input {};
+    if (AFiles.ReadsStandardInput && ::fstat(STDIN_FILENO, &Input) == 0 && S_ISREG(Input.st_mode)
+        && SameFileAs(STDOUT_FILENO, Input)) {
+        WriteError(QStringLiteral("%1: die Standardausgabe führt in die Datei der Standardeingabe; sie wird nicht "
+                                  "überschrieben.")
+                       .arg(ACommand));
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<TZAVDictionaries> LoadSet(const QString &ADictionaryFile, bool AFromFile)
 {
@@ -502,11 +552,14 @@ int Run(QStringList Args)
     // Arguments are checked before the set is read, so a usage error costs nothing.
     bool ByAbbr = false;
     TExportArgs ExportArgs;
+    TCommandFiles Files;
+    const TSource Dictionary{DictionaryFile, u"die gelesene Wörterbuchdatei"};
     if (Command == u"translate") {
         if (Args.isEmpty())
             return UsageError(QStringLiteral("translate: FELD fehlt."));
         if (!FieldTranslation(Args.first()))
             return UsageError(QStringLiteral("translate: unbekanntes Feld „%1“.").arg(Args.first()));
+        Files.ReadsStandardInput = Args.size() == 1;
     } else if (Command == u"dictionaries") {
         if (!Args.isEmpty())
             return UsageError(QStringLiteral("dictionaries: keine Argumente erwartet."));
@@ -523,10 +576,13 @@ int Run(QStringList Args)
     } else if (Command == u"export-dictionary") {
         if (Args.size() != 1 || Args.first().isEmpty())
             return UsageError(QStringLiteral("export-dictionary: DATEI erwartet."));
+        Files.Target = Args[0];
     } else if (Command == u"import-access") {
         if (Args.size() != 2 || Args[0].isEmpty() || Args[1].isEmpty())
             return UsageError(QStringLiteral("import-access: QUELLE und ZIEL erwartet."));
         // No dictionaries needed.
+        if (!WritesNoSource(Command, {{{Args[0], u"die Access-Quelle selbst"}}, false, Args[1]}))
+            return ExitFailed;
         return ImportAccess(Args[0], Args[1]);
     } else if (Command == u"create-server-catalogue") {
         if (Args.size() != 1 || !TZavServerAddress::IsServerAddress(Args[0]))
@@ -535,6 +591,8 @@ int Run(QStringList Args)
     } else if (Command == u"copy") {
         if (Args.size() != 2 || Args[0].isEmpty() || Args[1].isEmpty())
             return UsageError(QStringLiteral("copy: QUELLE und ZIEL erwartet."));
+        if (!WritesNoSource(Command, {{{Args[0], u"die Quelle selbst"}}, false, Args[1]}))
+            return ExitFailed;
         return CopyCatalogueCommand(Args[0], Args[1]);
     } else if (Command == u"tk25") {
         // No dictionaries needed.
@@ -543,22 +601,28 @@ int Run(QStringList Args)
     } else if (Command == u"check") {
         if (Args.size() != 1 || Args[0].isEmpty())
             return UsageError(QStringLiteral("check: KATALOG erwartet."));
-        const std::unique_ptr<TZAVDictionaries> Set = LoadSet(DictionaryFile, FromFile);
-        if (!Set)
-            return ExitFailed;
-        const TGlobalSet Global(Set.get());
-        return CheckCatalogueCommand(Args[0]);
+        Files.Reads.append({Args[0], u"der Katalog selbst"});
     } else if (Command == u"export") {
         const QString Wrong = ParseExportArgs(Args, ExportArgs);
         if (!Wrong.isEmpty())
             return UsageError(Wrong);
+        Files.Reads.append({ExportArgs.Catalogue, u"der Katalog selbst"});
+        Files.Target = ExportArgs.Output;
     } else if (Command == u"build-dictionary") {
         if (Args.size() != 2 || Args[0].isEmpty() || Args[1].isEmpty())
             return UsageError(QStringLiteral("build-dictionary: KATALOG und DATEI erwartet."));
+        // The dictionary file would take the catalogue's place, with all its boreholes.
+        Files.Reads.append({Args[0], u"der Katalog selbst"});
+        Files.Target = Args[1];
     } else {
         return UsageError(QStringLiteral("Unbekannter Befehl „%1“.").arg(Command));
     }
 
+    // Every command from here on reads the set.
+    if (FromFile)
+        Files.Reads.append(Dictionary);
+    if (!WritesNoSource(Command, Files))
+        return ExitFailed;
     const std::unique_ptr<TZAVDictionaries> Set = LoadSet(DictionaryFile, FromFile);
     if (!Set)
         return ExitFailed;
@@ -572,15 +636,12 @@ int Run(QStringList Args)
         return Lookup(*Set, Args[0], Args[1]);
     if (Command == u"search")
         return Search(*Set, Args[0], ByAbbr);
+    if (Command == u"check")
+        return CheckCatalogueCommand(Args[0]);
     if (Command == u"build-dictionary")
         return BuildDictionary(*Set, Args[0], Args[1]);
     if (Command == u"export")
         return Export(ExportArgs);
-    if (!DictionaryFile.isEmpty() && ZavSameFile(DictionaryFile, Args[0])) {
-        WriteError(QStringLiteral("export-dictionary: „%1“ ist die gelesene Wörterbuchdatei; sie wird nicht überschrieben.")
-                       .arg(Args[0]));
-        return ExitFailed;
-    }
     return ExportDictionary(*Set, Args[0]);
 }
 
