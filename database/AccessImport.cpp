@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace {
 
 // The source's spelling of a schema table: its own name or with the prefix, either case.
@@ -25,6 +27,20 @@ QString SourceName(const QStringList &ASourceTables, const QString &ASchemaTable
         }
     }
     return QString();
+}
+
+// What the reader refuses (a damaged file above all) stops the take-over before anything
+// is in place; the message says so.
+const QString NothingTaken = QStringLiteral(" Es wurde nichts übernommen.");
+
+template <typename TRead>
+auto ReadSource(TRead ARead)
+{
+    try {
+        return ARead();
+    } catch (const EDatabaseError &E) {
+        throw E.Reworded(E.Message() + (E.Message().endsWith(u'.') ? QString() : QStringLiteral(".")) + NothingTaken);
+    }
 }
 
 TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringList &SourceTables, const QString &ASource,
@@ -74,7 +90,9 @@ TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString 
         throw EDatabaseError(QStringLiteral("Quelle und Ziel sind dieselbe Datei <%1>").arg(ASource));
     if (!TZavAccessFile::IsAccessFile(ASource))
         throw EDatabaseError(QStringLiteral("Die Datei <%1> ist keine Access-Datei").arg(ASource));
-    const TZavAccessFile Source(ASource);
+    const std::unique_ptr<TZavAccessFile> Opened =
+        ReadSource([&ASource] { return std::make_unique<TZavAccessFile>(ASource); });
+    const TZavAccessFile &Source = *Opened;
     const QStringList SourceTables = Source.TableNames();
     for (const QString &Used : {S3StammTable, S3SchichtTable, S3GrundWTable, S3ProbenTable}) {
         if (SourceName(SourceTables, Used).isEmpty())
@@ -130,9 +148,10 @@ TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringLis
                 while (Info.next())
                     TargetColumns.append(Info.value(1).toString());
             }
-            const TZavAccessFile::TTable Table = Source.ReadTable(Name);
+            const TZavAccessFile::TTable Table = ReadSource([&] { return Source.ReadTable(Name); });
             QList<int> SourceIndex; // per copied column, its position in the source row
             QStringList Copied;
+            QStringList Unknown;
             for (int I = 0; I < Table.Columns.size(); ++I) {
                 QString Known;
                 for (const QString &C : std::as_const(TargetColumns)) {
@@ -140,12 +159,32 @@ TAccessImportReport CopyIntoDraft(const TZavAccessFile &Source, const QStringLis
                         Known = C;
                 }
                 if (Known.isEmpty()) {
-                    Report.SkippedColumns.append(Name + u'.' + Table.Columns[I]);
+                    Unknown.append(Table.Columns[I]);
                     continue;
                 }
                 SourceIndex.append(I);
                 Copied.append(Known);
             }
+            // A column of the user's own is left out with a note. But an unknown column
+            // where a known one is missing is most likely that column under a damaged name:
+            // leaving it out would empty the column for every borehole.
+            QStringList Missing;
+            for (const QString &C : std::as_const(TargetColumns)) {
+                if (!Copied.contains(C))
+                    Missing.append(C);
+            }
+            if (!Unknown.isEmpty() && !Missing.isEmpty()) {
+                const auto Quoted = [](const QStringList &ANames) {
+                    return u'„' + ANames.join(QStringLiteral("“, „")) + u'“';
+                };
+                throw EDatabaseError(QStringLiteral("Die Access-Datei <%1> ist beschädigt oder passt nicht zum "
+                                                    "Bohrungskatalog: der Tabelle „%2“ fehlen die Spalten %3, dafür hat "
+                                                    "sie die unbekannten Spalten %4.")
+                                         .arg(ASource, Name, Quoted(Missing), Quoted(Unknown))
+                                     + NothingTaken);
+            }
+            for (const QString &C : std::as_const(Unknown))
+                Report.SkippedColumns.append(Name + u'.' + C);
             QStringList Params;
             for (int I = 0; I < Copied.size(); ++I)
                 Params.append(QStringLiteral(":P%1").arg(I));

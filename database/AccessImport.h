@@ -41,7 +41,8 @@ using TAccessImportProgress = std::function<bool(const QString &ATable, int ADon
 // is only read. The target is written beside its final place and renamed at the end, so a
 // refusal, a failure or a cancel leaves no target (and an existing ATarget as it was).
 // Refusals raise EDatabaseError with a German message: not an Access file, no borehole
-// catalogue (a used table missing), a table under both names, a damaged file, a value the
+// catalogue (a used table missing), a table under both names, a damaged file (also a
+// table lacking a schema column while holding an unknown one: a name damaged), a value the
 // schema refuses (naming table, LOCID, RECID and column), a cancel.
 TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString &ATarget,
                                           const TAccessImportProgress &AProgress = {});

@@ -11,7 +11,9 @@
 
 // A Microsoft Access database file (.accdb, .mdb), read through libmdb (mdbtools). The one
 // reader of Access files for the whole program; it never writes to the file. Errors raise
-// EDatabaseError with a German message naming the file or the table.
+// EDatabaseError with a German message naming the file or the table. A table's definition
+// and the pages it points to are checked before libmdb reads them: a damaged one is
+// refused as a whole, never read with a column or a page missing.
 class TZavAccessFile
 {
 public:

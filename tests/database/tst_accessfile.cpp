@@ -602,7 +602,7 @@ void TestAccessFile::memoChainThatLoopsIsRefused()
         File.ReadTable(u"S3SCHDAT"_s);
         QFAIL("the looping chain was read");
     } catch (const EDatabaseError &E) {
-        QVERIFY2(E.Message().contains(u"<S3SCHDAT>") && E.Message().contains(u'<' + Path + u'>'), qPrintable(E.Message()));
+        QVERIFY2(E.Message().contains(u"„S3SCHDAT“") && E.Message().contains(u'<' + Path + u'>'), qPrintable(E.Message()));
     }
     // Other tables of the file still read.
     QCOMPARE(File.ReadTable(u"S3STAMM"_s).Rows.size(), 3);

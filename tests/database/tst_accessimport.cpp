@@ -179,6 +179,24 @@ void TestAccessImport::refusedWithoutTarget_data()
     QTest::newRow("truncated to half") << u"half"_s << QString();
     QTest::newRow("truncated to three pages") << u"three pages"_s << QString();
     QTest::newRow("random bytes after the header") << u"random"_s << QString();
+    // Single damages to the definition of S3STAMM: refused, naming the table, never a
+    // column left out.
+    QTest::newRow("column name changed to another name")
+        << u"renamed column"_s
+        << u"ist beschädigt oder passt nicht zum Bohrungskatalog: der Tabelle „S3STAMM“ fehlen die Spalten „PRUEFER“, "
+           u"dafür hat sie die unbekannten Spalten „PRUEFEX“. Es wurde nichts übernommen."_s;
+    QTest::newRow("control character in a column name")
+        << u"garbled column"_s
+        << u"ist beschädigt: die Tabelle „S3STAMM“ hat eine unlesbare Spaltendefinition (Spalte 71: Name mit dem Zeichen "
+           u"U+0001). Es wurde nichts übernommen."_s;
+    QTest::newRow("unknown column type")
+        << u"column type"_s
+        << u"ist beschädigt: die Tabelle „S3STAMM“ hat eine unlesbare Spaltendefinition (Spalte 1 mit unbekanntem Typ 42). "
+           u"Es wurde nichts übernommen."_s;
+    QTest::newRow("page map in a row the page lacks")
+        << u"page map"_s
+        << u"ist beschädigt: die Tabelle „S3STAMM“ hat eine unlesbare Tabellendefinition (das Seitenverzeichnis verweist "
+           u"auf die fehlende Zeile 32 der Seite 85). Es wurde nichts übernommen."_s;
 }
 
 void TestAccessImport::refusedWithoutTarget()
@@ -204,6 +222,24 @@ void TestAccessImport::refusedWithoutTarget()
                 Seed = Seed * 1103515245u + 12345u;
                 Bytes[I] = char(Seed >> 24);
             }
+            F.write(Bytes);
+        } else if (kind != u"catalogue") {
+            // The definition page of S3STAMM, the one table with a column PRUEFER.
+            QByteArray Bytes = Fixture;
+            const auto Utf16 = [](const QString &AText) {
+                return QByteArray(reinterpret_cast<const char *>(AText.utf16()), AText.size() * 2);
+            };
+            const qsizetype Name = Bytes.indexOf(Utf16(u"PRUEFER"_s));
+            const qsizetype Page = Name / 4096 * 4096;
+            QVERIFY(Name > 0 && Bytes[Page] == 0x02);
+            if (kind == u"renamed column")
+                Bytes.replace(Name, 14, Utf16(u"PRUEFEX"_s));
+            else if (kind == u"garbled column")
+                Bytes.replace(Name, 14, Utf16(u"PRUE"_s + QChar(1) + u"ER"_s));
+            else if (kind == u"column type") // the first column's entry, after those of the two indexes
+                Bytes[Page + 63 + 2 * 12] = 42;
+            else if (kind == u"page map") // page 85, row 0 becomes row 32
+                Bytes[Page + 55] = 32;
             F.write(Bytes);
         }
     }

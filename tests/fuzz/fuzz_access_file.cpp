@@ -12,8 +12,9 @@ namespace {
 const QStringList AccessErrorForms = {
     QStringLiteral("Die Datei <%> ist keine Access-Datei"),
     QStringLiteral("Die Access-Datei <%> kann nicht geöffnet werden"),
-    QStringLiteral("Die Access-Datei <%> ist beschädigt (Systemkatalog nicht lesbar)"),
-    QStringLiteral("Die Tabelle <%> in <%> ist beschädigt (%)"),
+    QStringLiteral("Die Access-Datei <%> ist beschädigt: die Tabelle „%“ hat unlesbare Daten (%)"),
+    QStringLiteral("Die Access-Datei <%> ist beschädigt: die Tabelle „%“ hat eine unlesbare Tabellendefinition (%)"),
+    QStringLiteral("Die Access-Datei <%> ist beschädigt: die Tabelle „%“ hat eine unlesbare Spaltendefinition (%)"),
     QStringLiteral("Die Tabelle <%> fehlt in <%>"),
 };
 
