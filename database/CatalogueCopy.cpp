@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -384,6 +385,20 @@ bool SameLocation(const QString &A, const QString &B)
 // database, or an existing catalogue locked against other writers and proved empty.
 bool PrepareServerTarget(TZavConnection &ATarget, const QList<TTable> &ATables)
 {
+    // A database that serves something else is no place for a catalogue, and a mistyped
+    // database name must not put one into it.
+    QStringList Foreign;
+    for (const QString &Name : ATarget.GetTableNames()) {
+        if (std::none_of(ATables.cbegin(), ATables.cend(),
+                         [&Name](const TTable &T) { return T.Name.compare(Name, Qt::CaseInsensitive) == 0; }))
+            Foreign.append(Name);
+    }
+    if (!Foreign.isEmpty()) {
+        Foreign.sort();
+        throw EDatabaseError(QStringLiteral("Die Datenbank <%1> enthält Tabellen, die zu keinem Bohrungskatalog gehören "
+                                            "(%2); kopiert wird nur in eine leere Datenbank oder einen leeren Katalog")
+                                 .arg(ATarget.DatabasePath(), Join(Foreign)));
+    }
     const QStringList Existing = ExistingCatalogueTables(ATarget, BuiltinServerSchema());
     if (Existing.isEmpty()) {
         CreateServerCatalogue(ATarget);

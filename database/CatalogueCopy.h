@@ -55,9 +55,9 @@ void OpenCatalogueLocation(TZavConnection &AConnection, const QString &ALocation
 // column, values exactly as stored and rows in the source's order. The source is only read,
 // within one read transaction. A file target is made from the template beside its place and
 // put there at the end; a server target must be an empty database (the catalogue's tables
-// are created first) or a catalogue without rows, and is written in one transaction. So a
-// refusal, a failure or a cancel leaves no target file and no row (nor created table) on a
-// server. A value the target cannot hold as it is raises EDatabaseError naming table, row
+// are created first) or a catalogue without rows and without tables of its own, and is
+// written in one transaction. So a refusal, a failure or a cancel leaves no target file and
+// no row (nor created table) on a server. A value the target cannot hold as it is raises EDatabaseError naming table, row
 // number (1-based, in the source's order) and column.
 TCatalogueCopyReport CopyCatalogue(const QString &ASource, const QString &ATarget,
                                    const TCatalogueCopyOptions &AOptions = {});

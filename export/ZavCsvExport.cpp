@@ -63,7 +63,17 @@ public:
         FBuffer.reserve(BlockSize + 4096);
     }
 
+    // A value of a text column: guarded against formulas where the format asks for it.
     void Text(QStringView AText)
+    {
+        if (FFormat.GuardFormulas && !AText.isEmpty() && QStringView(u"=+-@\t\r").contains(AText.front())) {
+            Field(QChar(u'\'') + AText.toString());
+            return;
+        }
+        Field(AText);
+    }
+    // A field as it is: numbers, dates, header names.
+    void Field(QStringView AText)
     {
         Separate();
         bool NeedsQuotes = false;
@@ -96,9 +106,9 @@ public:
         QString S = QString::number(AValue, 'g', 15);
         if (FFormat.DecimalMark != u'.')
             S.replace(u'.', FFormat.DecimalMark);
-        Text(S);
+        Field(S);
     }
-    void Integer(qlonglong AValue) { Text(QString::number(AValue)); }
+    void Integer(qlonglong AValue) { Field(QString::number(AValue)); }
     // A stored value as it is: NULL empty, numbers in the format, texts quoted as needed.
     void Value(const QVariant &AValue)
     {
@@ -136,8 +146,8 @@ public:
             Value(AValue);
             return;
         }
-        Text(D.time() == QTime(0, 0) ? D.toString(QStringLiteral("yyyy-MM-dd"))
-                                     : D.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        Field(D.time() == QTime(0, 0) ? D.toString(QStringLiteral("yyyy-MM-dd"))
+                                      : D.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
     void EndRow()
     {
@@ -149,7 +159,7 @@ public:
     void Header(const QStringList &ANames)
     {
         for (const QString &N : ANames)
-            Text(N);
+            Field(N);
         EndRow();
     }
     void Flush()

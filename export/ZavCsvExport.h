@@ -15,6 +15,9 @@ struct TZavCsvFormat
 {
     QChar Separator = u',';
     QChar DecimalMark = u'.';
+    // For spreadsheets: a text value beginning with "=", "+", "-", "@", a tab or a carriage
+    // return gets a leading apostrophe, so it is not taken for a formula. Numbers never do.
+    bool GuardFormulas = false;
 
     // ";" and "," under a German locale, as German spreadsheets read them; "," and "."
     // otherwise.
@@ -43,7 +46,7 @@ struct TZavBoreholeKey
 // Writes the rows of AKind as CSV to AOut: UTF-8, a header row, quoting as RFC 4180
 // asks (a field holding the separator, a quote or a line break in quotes, quotes
 // doubled), CRLF line ends; NULL is an empty field. Numbers carry AFormat's decimal mark,
-// dates are ISO 8601. AOnly limits the rows to one borehole. Reads through the connection
+// dates are ISO 8601; texts stay as stored unless AFormat guards formulas. AOnly limits the rows to one borehole. Reads through the connection
 // and the table names of ADM, which must be connected; the layer clear texts come from
 // ZAV_Dictionaries. Yields the number of data rows. Raises EZavError (an engine error, or
 // the device refused a write).

@@ -19,6 +19,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -104,11 +105,29 @@ struct TBlock
     }
 };
 
+// A row, or the part of one that a page holds, at its place on the page.
 struct TPlaced
 {
-    const TRow *Row;
+    TRow Row;
     double Y;
 };
+
+// Line breaks of every kind stored in a value, as the one break QTextLayout honours.
+QString WithLineBreaks(QString AText)
+{
+    AText.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    for (const char16_t Break : {u'\r', u'\n', u'\v', u'\f', u'\u0085', u'\u2029'})
+        AText.replace(QChar(Break), QChar::LineSeparator);
+    return AText;
+}
+
+// A value as one line, for the page header.
+QString OnOneLine(const QString &AText)
+{
+    QString Result = WithLineBreaks(AText);
+    Result.replace(QChar::LineSeparator, u' ');
+    return Result;
+}
 
 class TSheet
 {
@@ -149,78 +168,107 @@ public:
     TRow MakeRow(QList<TCell> ACells)
     {
         TRow Row;
-        double H = 0;
-        for (const TCell &C : ACells)
-            H = std::max(H, TextHeight(C.Text, *C.Font, C.Width - 2 * FPadding));
+        for (TCell &C : ACells)
+            C.Text = WithLineBreaks(C.Text);
         Row.Cells = std::move(ACells);
-        Row.Height = H + 2 * FPadding;
+        Row.Height = RowHeight(Row);
         return Row;
     }
 
     void Add(TBlock ABlock) { FBlocks.append(std::move(ABlock)); }
 
     // Places every block on pages; a block moves to the next page whole where it fits on
-    // one, else it breaks between rows. A table header is repeated on every page its rows
-    // continue on.
+    // one, else it breaks between rows. A row taller than a page breaks between its lines.
+    // A table header is repeated on every page its rows continue on.
     void Paginate()
     {
-        FPages.clear();
-        const double Top = FirstTop();
-        FPages.append(QList<TPlaced>());
-        double Y = Top;
+        FPages = {QList<TPlaced>()};
+        double Y = FirstTop();
+        bool Fresh = true; // nothing but a repeated table header on the page yet
         const TRow *HeaderOnPage = nullptr;
-        const auto NewPage = [&] {
+        const auto PlaceRow = [&](const TRow &ARow) {
+            FPages.last().append(TPlaced{ARow, Y});
+            Y += ARow.Height;
+        };
+        const auto PlaceHeader = [&](const TRow *AHeader) {
+            if (AHeader && HeaderOnPage != AHeader) {
+                PlaceRow(*AHeader);
+                HeaderOnPage = AHeader;
+            }
+        };
+        const auto NewPage = [&](const TRow *AHeader) {
             FPages.append(QList<TPlaced>());
             Y = PageTop();
             HeaderOnPage = nullptr;
-        };
-        const auto PlaceRow = [&](const TRow *ARow) {
-            FPages.last().append(TPlaced{ARow, Y});
-            Y += ARow->Height;
+            Fresh = true;
+            PlaceHeader(AHeader);
         };
         const double PageRoom = Bottom() - PageTop();
+        // What a block needs to start on a page: its first row, or the first line of a row
+        // that no page holds.
+        const auto StartHeight = [&](const TBlock &ABlock) {
+            if (ABlock.Rows.isEmpty())
+                return 0.0;
+            const TRow &First = ABlock.Rows.first();
+            const double Header = ABlock.Header ? ABlock.Header->Height : 0;
+            return First.Height <= PageRoom - Header ? First.Height : FirstLinesHeight(First);
+        };
         for (int B = 0; B < FBlocks.size(); ++B) {
             const TBlock &Block = FBlocks[B];
             const double HeaderHeight = Block.Header ? Block.Header->Height : 0;
-            const double FirstRow = Block.Rows.isEmpty() ? 0 : Block.Rows.first().Height;
             // What must stand on the same page after a heading: the whole next block where
-            // heading and block fit on one page together, else the block's first row.
+            // heading and block fit on one page together, else the start of the block.
             double Follow = 0;
             if (Block.KeepWithNext && B + 1 < FBlocks.size()) {
                 const TBlock &Next = FBlocks[B + 1];
                 const double NextHeader = Next.Header ? Next.Header->Height : 0;
                 const double Whole = NextHeader + Next.Height();
-                Follow = Block.Height() + Whole <= PageRoom
-                             ? Whole
-                             : NextHeader + (Next.Rows.isEmpty() ? 0 : Next.Rows.first().Height);
+                Follow = Block.Height() + Whole <= PageRoom ? Whole : NextHeader + StartHeight(Next);
             }
             const double HeaderHere = Block.Header && HeaderOnPage != Block.Header ? HeaderHeight : 0;
             const bool FitsOnAPage = HeaderHeight + Block.Height() + Follow <= PageRoom;
-            if (!FPages.last().isEmpty()) {
-                if (FitsOnAPage) {
-                    // The whole block moves on where the rest of this page is too short.
-                    if (Y + HeaderHere + Block.Height() + Follow > Bottom())
-                        NewPage();
-                } else if (Y + HeaderHere + FirstRow + Follow > Bottom()) {
-                    // Longer than any page: it starts here if its first row fits.
-                    NewPage();
-                }
+            if (!Fresh) {
+                // A block that fits on a page moves on whole where the rest of this page is
+                // too short; a longer one starts here if its start fits.
+                const double Needed = FitsOnAPage ? Block.Height() : StartHeight(Block);
+                if (Y + HeaderHere + Needed + Follow > Bottom())
+                    NewPage(nullptr);
             }
-            if (Block.Header && HeaderOnPage != Block.Header) {
-                PlaceRow(Block.Header);
-                HeaderOnPage = Block.Header;
-            }
+            PlaceHeader(Block.Header);
             for (const TRow &Row : Block.Rows) {
-                // Only a block longer than a page gets here without room: it breaks
-                // between its rows, the table header repeated.
-                if (Y + Row.Height > Bottom() && Y > PageTop() + HeaderHeight) {
-                    NewPage();
-                    if (Block.Header) {
-                        PlaceRow(Block.Header);
-                        HeaderOnPage = Block.Header;
+                TRow Rest = Row;
+                for (;;) {
+                    if (Y + Rest.Height <= Bottom()) {
+                        PlaceRow(Rest);
+                        Fresh = false;
+                        break;
                     }
+                    // Only a block longer than a page gets here: a row that fits on a page
+                    // goes there whole, a taller one fills this page line by line.
+                    if (!Fresh && Rest.Height <= PageRoom - HeaderHeight) {
+                        NewPage(Block.Header);
+                        continue;
+                    }
+                    std::optional<std::pair<TRow, TRow>> Parts = SplitRow(Rest, Bottom() - Y);
+                    if (!Parts) {
+                        if (!Fresh) {
+                            NewPage(Block.Header);
+                            continue;
+                        }
+                        // Not one line fits on an empty page: nothing better can be done.
+                        PlaceRow(Rest);
+                        Fresh = false;
+                        break;
+                    }
+                    PlaceRow(Parts->first);
+                    Fresh = false;
+                    Rest = std::move(Parts->second);
+                    // Rounding may have called a row too tall that all fitted after all.
+                    if (std::all_of(Rest.Cells.cbegin(), Rest.Cells.cend(),
+                                    [](const TCell &C) { return C.Text.isEmpty(); }))
+                        break;
+                    NewPage(Block.Header);
                 }
-                PlaceRow(&Row);
             }
         }
     }
@@ -233,13 +281,16 @@ public:
         if (!P.begin(&FWriter))
             throw EZavError(QStringLiteral("Die PDF-Datei kann nicht angelegt werden."));
         const int Count = PageCount();
+        // One line however long the name: the page body starts below it.
+        const QString HeaderLine =
+            QFontMetricsF(FSmall, &FWriter).elidedText(OnOneLine(AHeaderLine), Qt::ElideRight, FWidth);
         for (int I = 0; I < Count; ++I) {
             if (I > 0 && !FWriter.newPage())
                 throw EZavError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
             if (I > 0)
-                DrawText(P, AHeaderLine, FSmall, 0, 0, FWidth, Qt::AlignLeft);
+                DrawText(P, HeaderLine, FSmall, 0, 0, FWidth, Qt::AlignLeft, QTextOption::NoWrap);
             for (const TPlaced &Placed : FPages[I])
-                DrawRow(P, *Placed.Row, Placed.Y);
+                DrawRow(P, Placed.Row, Placed.Y);
             // The footer: date of printing and page number.
             const double FooterY = FHeight - FooterHeight() + Mm(1.5);
             P.setPen(QPen(Qt::gray, Mm(0.2)));
@@ -254,36 +305,97 @@ public:
     }
 
 private:
+    double RowHeight(const TRow &ARow)
+    {
+        double H = 0;
+        for (const TCell &C : ARow.Cells)
+            H = std::max(H, TextHeight(C.Text, *C.Font, C.Width - 2 * FPadding));
+        return H + 2 * FPadding;
+    }
+
+    // The height of a row's first line in every cell: the least of it a page can hold.
+    double FirstLinesHeight(const TRow &ARow)
+    {
+        double H = 0;
+        for (const TCell &C : ARow.Cells) {
+            QTextLayout Layout(C.Text, *C.Font, &FWriter);
+            LayOut(Layout, C.Width - 2 * FPadding);
+            if (Layout.lineCount() > 0)
+                H = std::max(H, Layout.lineAt(0).height() + Leading(*C.Font));
+        }
+        return H + 2 * FPadding;
+    }
+
+    // ARow cut where its lines fill ARoom: the lines that fit, and the rest of every cell.
+    // Nothing where not one line fits.
+    std::optional<std::pair<TRow, TRow>> SplitRow(const TRow &ARow, double ARoom)
+    {
+        TRow Head = ARow;
+        TRow Tail = ARow;
+        Tail.RuleAbove = false;
+        bool Any = false;
+        for (int I = 0; I < ARow.Cells.size(); ++I) {
+            const TCell &C = ARow.Cells[I];
+            QTextLayout Layout(C.Text, *C.Font, &FWriter);
+            LayOut(Layout, C.Width - 2 * FPadding);
+            const double Gap = Leading(*C.Font);
+            qsizetype Cut = C.Text.size();
+            for (int L = 0; L < Layout.lineCount(); ++L) {
+                const QTextLine Line = Layout.lineAt(L);
+                if (Line.y() + Line.height() + Gap > ARoom - 2 * FPadding) {
+                    Cut = Line.textStart();
+                    break;
+                }
+            }
+            QString First = C.Text.left(Cut);
+            // The break that ended the last line here would open an empty one.
+            if (First.endsWith(QChar::LineSeparator))
+                First.chop(1);
+            Any = Any || Cut > 0;
+            Head.Cells[I].Text = First;
+            Tail.Cells[I].Text = C.Text.mid(Cut);
+        }
+        if (!Any)
+            return std::nullopt;
+        Head.Height = RowHeight(Head);
+        Tail.Height = RowHeight(Tail);
+        return std::make_pair(std::move(Head), std::move(Tail));
+    }
+
+    double Leading(const QFont &AFont) const { return QFontMetricsF(AFont, &FWriter).leading(); }
+
     // Wraps at word boundaries, inside a word only where it alone is wider than the line
     // (a long code without blanks). Yields the height.
-    double LayOut(QTextLayout &ALayout, double AWidth, Qt::Alignment AAlign = Qt::AlignLeft) const
+    double LayOut(QTextLayout &ALayout, double AWidth, Qt::Alignment AAlign = Qt::AlignLeft,
+                  QTextOption::WrapMode AWrap = QTextOption::WrapAtWordBoundaryOrAnywhere) const
     {
         QTextOption Option;
-        Option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        Option.setWrapMode(AWrap);
         Option.setAlignment(AAlign);
         ALayout.setTextOption(Option);
         ALayout.beginLayout();
         double H = 0;
-        const double Leading = QFontMetricsF(ALayout.font(), &FWriter).leading();
+        const double Gap = Leading(ALayout.font());
         for (;;) {
             QTextLine Line = ALayout.createLine();
             if (!Line.isValid())
                 break;
             Line.setLineWidth(std::max(1.0, AWidth));
             Line.setPosition(QPointF(0, H));
-            H += Line.height() + Leading;
+            H += Line.height() + Gap;
         }
         ALayout.endLayout();
         return H;
     }
 
     void DrawText(QPainter &P, const QString &AText, const QFont &AFont, double AX, double AY, double AWidth,
-                  Qt::Alignment AAlign) const
+                  Qt::Alignment AAlign,
+                  QTextOption::WrapMode AWrap = QTextOption::WrapAtWordBoundaryOrAnywhere) const
     {
         if (AText.isEmpty())
             return;
         QTextLayout Layout(AText, AFont, &FWriter);
-        LayOut(Layout, AWidth, AAlign);
+        LayOut(Layout, AWidth, AAlign, AWrap);
         Layout.draw(&P, QPointF(AX, AY));
     }
 

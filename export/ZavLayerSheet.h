@@ -10,8 +10,10 @@ class TDMBorehole;
 // The layer record sheet of one borehole as an A4 PDF: its master data with clear texts,
 // its layers and sublayers with codes and clear texts, its water levels and samples; the
 // date of printing and "Seite n von m" on every page. A layer is never split across pages
-// unless it alone is longer than a page. Numbers and dates follow QLocale(); the clear
-// texts come from ZAV_Dictionaries. Needs a QGuiApplication (fonts).
+// unless it alone is longer than a page; then it breaks between rows, and a row taller than
+// a page between its lines, the table header repeated. Long values wrap in their cell, and
+// a line break stored in a value is one on the sheet. Numbers and dates follow QLocale();
+// the clear texts come from ZAV_Dictionaries. Needs a QGuiApplication (fonts).
 
 // Writes the sheet to AOut; yields the number of pages. Raises EZavError when the
 // borehole is not in the catalogue or the engine fails.

@@ -17,17 +17,6 @@
 
 namespace {
 
-// A borehole's name as part of a file name: what file systems refuse becomes "_".
-QString FileNamePart(const QString &AName)
-{
-    QString Result = AName.trimmed();
-    for (QChar &C : Result) {
-        if (C.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(C))
-            C = u'_';
-    }
-    return Result;
-}
-
 // A wait cursor while it lives.
 class TBusy
 {
@@ -39,6 +28,12 @@ public:
 TZavBoreholeKey KeyOf(const TZAV_Profil &ABorehole)
 {
     return {ABorehole.LocID(), ABorehole.Prj_ID()};
+}
+
+// In a file name for a borehole whose name leaves nothing usable.
+QString FallbackName(const TZavBoreholeKey &AKey)
+{
+    return QStringLiteral("Bohrung %1").arg(AKey.LocID);
 }
 
 } // namespace
@@ -56,7 +51,8 @@ void TZAV3MainForm::PrintLayerSheetExecute(QObject *)
     Request.DefaultSuffix = QStringLiteral("pdf");
     Request.ConfirmOverwrite = true;
     Request.Directory = QDir(SuggestedFolder())
-                            .filePath(QStringLiteral("Schichtenverzeichnis %1.pdf").arg(FileNamePart(Borehole->Name())));
+                            .filePath(ZavSuggestedFileName(QStringLiteral("Schichtenverzeichnis"), Borehole->Name(),
+                                                           FallbackName(Key), QStringLiteral("pdf")));
     const QString Path = ZavDialogs().GetSaveFileName(this, Request);
     if (Path.isEmpty() || !ZavMayWriteFile(this, Path))
         return;
@@ -78,7 +74,9 @@ void TZAV3MainForm::ExportBoreholesExecute(QObject *)
     const TZAV_Profil *Borehole = BoreholeToWorkOn();
     if (!DatabaseOpen())
         return;
-    const TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale());
+    TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale());
+    // The window's CSV is for spreadsheets: no text of a catalogue may run as a formula.
+    Format.GuardFormulas = true;
     TExportDialog Dialog(this, Format, Borehole != nullptr, Borehole ? Borehole->Name() : QString());
     if (ZavDialogs().ExecDialog(&Dialog) != QDialog::Accepted)
         return;
@@ -92,10 +90,11 @@ void TZAV3MainForm::ExportBoreholesExecute(QObject *)
     Request.Filters = {QStringLiteral("CSV-Datei (*.csv)")};
     Request.DefaultSuffix = QStringLiteral("csv");
     Request.ConfirmOverwrite = true;
-    QString Suggested = ExportKindCaption(Kind).section(u' ', 0, 0);
-    if (Only)
-        Suggested += u' ' + FileNamePart(Borehole->Name());
-    Request.Directory = QDir(SuggestedFolder()).filePath(Suggested + QStringLiteral(".csv"));
+    const QString Prefix = ExportKindCaption(Kind).section(u' ', 0, 0);
+    Request.Directory =
+        QDir(SuggestedFolder())
+            .filePath(Only ? ZavSuggestedFileName(Prefix, Borehole->Name(), FallbackName(*Only), QStringLiteral("csv"))
+                           : ZavSuggestedFileName(Prefix, QString(), QString(), QStringLiteral("csv")));
     const QString Path = ZavDialogs().GetSaveFileName(this, Request);
     if (Path.isEmpty() || !ZavMayWriteFile(this, Path))
         return;

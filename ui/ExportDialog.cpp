@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TExportDialog::TExportDialog(QWidget *AParent, const TZavCsvFormat &AFormat, bool ASelected,
                              const QString &ASelectedName)
@@ -40,7 +43,11 @@ TExportDialog::TExportDialog(QWidget *AParent, const TZavCsvFormat &AFormat, boo
     rbExportAll->setObjectName(QStringLiteral("rbExportAll"));
     rbExportSelected = new QRadioButton(Scope);
     rbExportSelected->setObjectName(QStringLiteral("rbExportSelected"));
-    rbExportSelected->setText(ASelected ? QStringLiteral("nur die markierte Bohrung „%1“").arg(ASelectedName)
+    // A long or many-lined name must not stretch the dialog past the screen.
+    QString Shown = ASelectedName.simplified();
+    if (Shown.size() > 60)
+        Shown = Shown.left(59).trimmed() + u'…';
+    rbExportSelected->setText(ASelected ? QStringLiteral("nur die markierte Bohrung „%1“").arg(Shown)
                                         : QStringLiteral("nur die markierte Bohrung (keine markiert)"));
     rbExportSelected->setEnabled(ASelected);
     auto *Group = new QButtonGroup(this);
@@ -57,9 +64,14 @@ TExportDialog::TExportDialog(QWidget *AParent, const TZavCsvFormat &AFormat, boo
     lblExportFormat->setObjectName(QStringLiteral("lblExportFormat"));
     lblExportFormat->setTextFormat(Qt::PlainText);
     lblExportFormat->setWordWrap(true);
-    lblExportFormat->setText(QStringLiteral("CSV in UTF-8 mit Kopfzeile; %1 (nach der Spracheinstellung). "
-                                            "Leere Felder stehen für fehlende Werte.")
-                                 .arg(AFormat.Description()));
+    QString FormatText = QStringLiteral("CSV in UTF-8 mit Kopfzeile; %1 (nach der Spracheinstellung). "
+                                        "Leere Felder stehen für fehlende Werte.")
+                             .arg(AFormat.Description());
+    if (AFormat.GuardFormulas)
+        FormatText += QStringLiteral(" Texte, die mit =, +, -, @, Tabulator oder Wagenrücklauf beginnen, erhalten "
+                                     "ein vorangestelltes Apostroph, damit Tabellenprogramme sie nicht als Formel "
+                                     "lesen.");
+    lblExportFormat->setText(FormatText);
     auto *FormatCaption = new QLabel(QStringLiteral("Format"), this);
     FormatCaption->setBuddy(lblExportFormat);
     Form->addRow(FormatCaption, lblExportFormat);
@@ -101,4 +113,70 @@ bool ZavMayWriteFile(QWidget *AParent, const QString &APath, const QList<TZavRea
         return false;
     }
     return true;
+}
+
+namespace {
+
+// AText with control and separator characters made blanks, invisible format characters
+// dropped, what file systems refuse made "_"; blanks and dots at either end go (a leading
+// dot hides a file, Windows drops trailing ones).
+QString CleanFileNamePart(const QString &AText)
+{
+    QString Result;
+    Result.reserve(AText.size());
+    for (const char32_t C : AText.toUcs4()) {
+        switch (QChar::category(C)) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            Result += u' ';
+            continue;
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+            continue;
+        default:
+            break;
+        }
+        if (C < 0x80 && QStringView(u"/\\:*?\"<>|").contains(QChar(C)))
+            Result += u'_';
+        else
+            Result += QString::fromUcs4(&C, 1);
+    }
+    Result = Result.simplified();
+    while (!Result.isEmpty() && (Result.front() == u'.' || Result.front() == u' '))
+        Result.remove(0, 1);
+    while (!Result.isEmpty() && (Result.back() == u'.' || Result.back() == u' '))
+        Result.chop(1);
+    return Result;
+}
+
+} // namespace
+
+QString ZavSuggestedFileName(const QString &APrefix, const QString &AName, const QString &AFallback,
+                             const QString &ASuffix)
+{
+    // Far below every file system's limit, and short enough to read in the dialog.
+    constexpr qsizetype MaxLength = 100;
+    constexpr qsizetype MaxBytes = 255;
+    QString Name = CleanFileNamePart(AName);
+    if (Name.isEmpty())
+        Name = CleanFileNamePart(AFallback);
+    QString Stem = CleanFileNamePart(APrefix);
+    if (!Name.isEmpty())
+        Stem = Stem.isEmpty() ? Name : Stem + u' ' + Name;
+    if (Stem.isEmpty())
+        Stem = QStringLiteral("Export");
+    const QString Suffix = ASuffix.isEmpty() ? QString() : u'.' + ASuffix;
+    // Cut between whole characters, also where one takes several code units or bytes.
+    QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, Stem);
+    qsizetype End = std::max<qsizetype>(0, std::min(Stem.size(), MaxLength - Suffix.size()));
+    Finder.setPosition(End);
+    if (!Finder.isAtBoundary())
+        End = Finder.toPreviousBoundary();
+    while (End > 0 && QStringView(Stem).left(End).toUtf8().size() + Suffix.toUtf8().size() > MaxBytes)
+        End = Finder.toPreviousBoundary();
+    QString Cut = CleanFileNamePart(Stem.left(std::max<qsizetype>(0, End)));
+    if (Cut.isEmpty())
+        Cut = QStringLiteral("Export");
+    return Cut + Suffix;
 }

@@ -29,6 +29,13 @@ public:
     QLabel *lblExportFormat = nullptr;
 };
 
+// The file name a save dialog of the window suggests: APrefix and AName joined by a blank,
+// ".ASuffix" after them, at most 100 characters in all. Control, format and line separator
+// characters become blanks or go, what file systems refuse in a name becomes "_", and a
+// name nothing is left of gives way to AFallback.
+QString ZavSuggestedFileName(const QString &APrefix, const QString &AName, const QString &AFallback,
+                             const QString &ASuffix);
+
 // A file a command of the window reads, and what it is to the user ("die Datenbank, aus
 // der ...").
 struct TZavReadFile

@@ -726,6 +726,31 @@ void TestServerCatalogue::targetMustBeEmpty()
         QVERIFY2(E.Message().contains(u"nur einen Teil"), qPrintable(E.Message()));
     }
     QCOMPARE(TablesAt(Part), QStringList{QStringLiteral("S3STAMM")});
+
+    // Tables of its own, alone or beside an empty catalogue: the database serves something
+    // else, nothing is created or written there.
+    const QString Foreign = FDatabases.Create();
+    Exec(Foreign, {QStringLiteral("CREATE TABLE messwerte (id integer)")});
+    const QString Beside = FDatabases.Create();
+    Exec(Beside, {QStringLiteral("CREATE TABLE messwerte (id integer)")});
+    {
+        TZavConnection Conn;
+        OpenCatalogueLocation(Conn, Beside);
+        CreateServerCatalogue(Conn);
+    }
+    const QStringList BesideTables = TablesAt(Beside);
+    for (const QString &Target : {Foreign, Beside}) {
+        try {
+            CopyCatalogue(Source, Target);
+            QFAIL("a database with tables of its own was written into");
+        } catch (const EDatabaseError &E) {
+            QVERIFY2(E.Message().contains(u"Tabellen, die zu keinem Bohrungskatalog gehören (messwerte)"),
+                     qPrintable(E.Message()));
+        }
+    }
+    QCOMPARE(TablesAt(Foreign), QStringList{QStringLiteral("MESSWERTE")});
+    QCOMPARE(TablesAt(Beside), BesideTables);
+    QCOMPARE(RowCount(Beside, QStringLiteral("S3STAMM")), 0);
 }
 
 void TestServerCatalogue::readOnlyLogin()

@@ -1,6 +1,7 @@
 // CSV exports read back with an RFC 4180 parser: quoting of separators, quotes and line
 // breaks, umlauts, NULL as an empty field beside a stored 0, both locales' formats, the
-// layer order and clear texts of the layer page, one borehole alone, all-or-nothing files.
+// layer order and clear texts of the layer page, one borehole alone, all-or-nothing files,
+// and the apostrophe before text that a spreadsheet would take for a formula.
 
 #include "DMBorehole.h"
 #include "ExportFixture.h"
@@ -104,6 +105,8 @@ private slots:
     void oneBoreholeAlone();
     void rowsAsTheLayerPageReadsThem();
     void fileIsAllOrNothing();
+    void formulaGuardOnTextsOnly_data();
+    void formulaGuardOnTextsOnly();
 
 private:
     TTable Export(TZavExportKind AKind, const TZavCsvFormat &AFormat,
@@ -306,6 +309,67 @@ void TestCsvExport::fileIsAllOrNothing()
     FDM->ConnBorehole.ExecRaw(QStringLiteral("ALTER TABLE S3SCHDAT_WEG RENAME TO S3SCHDAT"));
     QCOMPARE(FileBytes(Path), Bytes);
     QCOMPARE(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), FilesBefore);
+}
+
+void TestCsvExport::formulaGuardOnTextsOnly_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("guarded");
+    const auto Row = [](const char *AName, const QString &AValue, const QString &AGuarded) {
+        QTest::newRow(AName) << AValue << AGuarded;
+    };
+    Row("equals sign", QStringLiteral("=SUMME(A1:A9)"), QStringLiteral("'=SUMME(A1:A9)"));
+    Row("plus", QStringLiteral("+Gr"), QStringLiteral("'+Gr"));
+    Row("minus", QStringLiteral("-3,5"), QStringLiteral("'-3,5"));
+    Row("at sign", QStringLiteral("@Ziel"), QStringLiteral("'@Ziel"));
+    Row("tab", QStringLiteral("\tEingerückt"), QStringLiteral("'\tEingerückt"));
+    Row("carriage return", QStringLiteral("\r=1+1"), QStringLiteral("'\r=1+1"));
+    // Round trip exact for everything else.
+    Row("plain", QStringLiteral("Brunnen Süd"), QStringLiteral("Brunnen Süd"));
+    Row("sign inside", QStringLiteral("a=b+c-d@e"), QStringLiteral("a=b+c-d@e"));
+    Row("blank before the sign", QStringLiteral(" =1"), QStringLiteral(" =1"));
+    Row("apostrophe already", QStringLiteral("'=1"), QStringLiteral("'=1"));
+    Row("line feed first", QStringLiteral("\nZweite"), QStringLiteral("\nZweite"));
+    Row("minus sign U+2212", QStringLiteral("−5"), QStringLiteral("−5"));
+    Row("quotes and separators", QStringLiteral("\"x\";y,z"), QStringLiteral("\"x\";y,z"));
+}
+
+void TestCsvExport::formulaGuardOnTextsOnly()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, guarded);
+    // The value as a name, a layer code, a sample name; negative numbers beside it.
+    OnFile(FDM->Filename(),
+           {QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,XCOORD,ZCOORDB) "
+                           "VALUES ('ZAVGEN',21,1,%1,-3.5,-12)").arg(SqlText(value)),
+            QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,ERGBEM) "
+                           "VALUES ('ZAVGEN',21,1,0,1,0,2.5,%1)").arg(SqlText(value)),
+            QStringLiteral("INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID,INVNAME,INVZBEG) VALUES ('ZAVGEN',21,1,%1,-1.25)")
+                .arg(SqlText(value.left(20)))});
+    const TZavBoreholeKey Key{21, QStringLiteral("ZAVGEN")};
+    for (const bool Guard : {false, true}) {
+        TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale(QLocale::German, QLocale::Germany));
+        Format.GuardFormulas = Guard;
+        const QString Expected = Guard ? guarded : value;
+        const QString Mode = Guard ? QStringLiteral("guarded") : QStringLiteral("as stored");
+        const TTable B = Export(TZavExportKind::Boreholes, Format, Key);
+        QVERIFY2(Column(B, QStringLiteral("ANAME")) == QStringList{Expected}, qPrintable(Mode));
+        // Numbers are never touched.
+        QCOMPARE(Column(B, QStringLiteral("XCOORD")), QStringList{QStringLiteral("-3,5")});
+        QCOMPARE(Column(B, QStringLiteral("ZCOORDB")), QStringList{QStringLiteral("-12")});
+        const TTable L = Export(TZavExportKind::Layers, Format, Key);
+        QVERIFY2(Column(L, QStringLiteral("ERGBEM")) == QStringList{Expected}, qPrintable(Mode));
+        QVERIFY2(Column(L, QStringLiteral("ANAME")) == QStringList{Expected}, qPrintable(Mode));
+        QCOMPARE(Column(L, QStringLiteral("DEPTHTO")), QStringList{QStringLiteral("2,5")});
+        const TTable S = Export(TZavExportKind::Samples, Format, Key);
+        const QString Sample = value.left(20);
+        const QString ExpectedSample = Guard && guarded != value ? QChar(u'\'') + Sample : Sample;
+        QVERIFY2(Column(S, QStringLiteral("INVNAME")) == QStringList{ExpectedSample}, qPrintable(Mode));
+        QCOMPARE(Column(S, QStringLiteral("INVZBEG")), QStringList{QStringLiteral("-1,25")});
+    }
+    OnFile(FDM->Filename(), {QStringLiteral("DELETE FROM S3STAMM WHERE LOCID=21"),
+                             QStringLiteral("DELETE FROM S3SCHDAT WHERE LOCID=21"),
+                             QStringLiteral("DELETE FROM S3PROBEN WHERE LOCID=21")});
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)

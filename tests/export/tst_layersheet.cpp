@@ -1,6 +1,8 @@
 // The layer record sheet read back with pdftotext: master data and layer fields as clear
 // text, depths and dates in the locale's format, "Seite n von m" on every page, every
-// layer once and never split across pages unless it alone is longer than a page.
+// layer once and never split across pages unless it alone is longer than a page. With
+// pdftotext -bbox: long values wrap and continue on the next page, never over the footer
+// nor over each other, and line breaks in values hold.
 
 #include "DMBorehole.h"
 #include "ExportFixture.h"
@@ -9,7 +11,9 @@
 #include "ZavError.h"
 #include "ZavLayerSheet.h"
 
+#include <QHash>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +35,94 @@ QString PdfText(const QString &APath, int APage = 0)
     if (!P.waitForFinished(60000) || P.exitCode() != 0)
         qFatal("pdftotext failed: %s", P.readAllStandardError().constData());
     return QString::fromUtf8(P.readAllStandardOutput()).simplified();
+}
+
+// A word as pdftotext -bbox places it, in points from the page's top left.
+struct TWord
+{
+    QString Text;
+    QRectF Box;
+};
+
+// The words of every page, in reading order.
+QList<QList<TWord>> PdfWords(const QString &APath)
+{
+    QProcess P;
+    P.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), APath,
+                                          QStringLiteral("-")});
+    if (!P.waitForFinished(60000) || P.exitCode() != 0)
+        qFatal("pdftotext -bbox failed: %s", P.readAllStandardError().constData());
+    const QString Html = QString::fromUtf8(P.readAllStandardOutput());
+    static const QRegularExpression Tag(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<QList<TWord>> Pages;
+    for (const QRegularExpressionMatch &M : Tag.globalMatch(Html)) {
+        if (M.captured(0) == u"<page ") {
+            Pages.append(QList<TWord>());
+            continue;
+        }
+        QString Text = M.captured(5);
+        Text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QPointF TopLeft(M.captured(1).toDouble(), M.captured(2).toDouble());
+        const QPointF BottomRight(M.captured(3).toDouble(), M.captured(4).toDouble());
+        Pages.last().append({Text, QRectF(TopLeft, BottomRight)});
+    }
+    return Pages;
+}
+
+// Empty when page APage (0-based) of APages is laid out cleanly, else what is wrong: the
+// footer "Gedruckt am ... Seite n von m" stands alone below everything else, and no word
+// is drawn over another.
+QString LayoutFault(const QList<QList<TWord>> &APages, int APage)
+{
+    const QList<TWord> &Words = APages[APage];
+    const QString PageNo = QString::number(APage + 1);
+    const QString Count = QString::number(APages.size());
+    double FooterTop = -1;
+    for (qsizetype I = 0; I + 3 < Words.size(); ++I) {
+        if (Words[I].Text == u"Seite" && Words[I + 1].Text == PageNo && Words[I + 2].Text == u"von" &&
+            Words[I + 3].Text == Count)
+            FooterTop = std::max(FooterTop, Words[I].Box.top());
+    }
+    if (FooterTop < 0)
+        return QStringLiteral("page %1: no footer").arg(PageNo);
+    // Below the footer's top only the footer line: "Gedruckt am", the date, the page.
+    QStringList Below;
+    for (const TWord &W : Words) {
+        if (W.Box.bottom() <= FooterTop + 0.01)
+            continue;
+        if (W.Box.top() < FooterTop - 0.5)
+            return QStringLiteral("page %1: „%2“ runs over the footer").arg(PageNo, W.Text);
+        Below.append(W.Text);
+    }
+    const QStringList Date = Below.mid(2, Below.size() - 6);
+    if (Below.size() < 7 || Below.mid(0, 2) != QStringList{QStringLiteral("Gedruckt"), QStringLiteral("am")} ||
+        Below.mid(Below.size() - 4) != QStringList{QStringLiteral("Seite"), PageNo, QStringLiteral("von"), Count} ||
+        Date.size() > 3 || !Date.join(u' ').contains(QRegularExpression(QStringLiteral("\\d"))))
+        return QStringLiteral("page %1: below the footer's top: %2").arg(PageNo, Below.join(u' '));
+    for (qsizetype I = 0; I < Words.size(); ++I) {
+        for (qsizetype J = I + 1; J < Words.size(); ++J) {
+            // Half a point for the rounding of touching lines.
+            const QRectF Common = Words[I].Box.intersected(Words[J].Box);
+            if (Common.width() > 0.5 && Common.height() > 0.5)
+                return QStringLiteral("page %1: „%2“ over „%3“").arg(PageNo, Words[I].Text, Words[J].Text);
+        }
+    }
+    return QString();
+}
+
+// Words W0001, W0002, ... up to ALength characters.
+QString NumberedWords(const QString &APrefix, qsizetype ALength)
+{
+    QString Result;
+    for (int I = 1; Result.size() < ALength; ++I)
+        Result += QStringLiteral("%1%2 ").arg(APrefix).arg(I, 4, 10, QChar(u'0'));
+    Result.truncate(ALength);
+    return Result;
 }
 
 int PdfPages(const QString &APath)
@@ -58,6 +150,10 @@ private slots:
     void longRecordOverSeveralPages();
     void layerLongerThanAPageBreaks();
     void headingMovesWithItsTable();
+    void longNameStaysInItsPlace();
+    void valueLongerThanAPageBreaksByLines();
+    void lineBreaksInValuesHold_data();
+    void lineBreaksInValuesHold();
     void missingBoreholeAndBadTarget();
 
 private:
@@ -215,6 +311,128 @@ void TestLayerSheet::headingMovesWithItsTable()
     QVERIFY2(!First.contains(Heading), qPrintable(First));
     QVERIFY2(Second.contains(Heading) && Second.contains(QStringLiteral("Klartext")), qPrintable(Second));
     QCOMPARE((First + Second).count(QStringLiteral("Marke")), 3);
+}
+
+void TestLayerSheet::longNameStaysInItsPlace()
+{
+    const QString Name = NumberedWords(QStringLiteral("N"), 10000);
+    // The template's length checks are off: another program's catalogue has none.
+    OnFile(FDM->Filename(), {QStringLiteral("PRAGMA ignore_check_constraints = ON"),
+                             QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,SHORTNAME) "
+                                            "VALUES ('ZAVGEN',13,1,%1,'Kurz')").arg(SqlText(Name)),
+                             QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,PETRO)"
+                                            " VALUES ('ZAVGEN',13,1,0,1,0,2.5,'mS')")});
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QList<TWord>> Pages = PdfWords(Write({13, QStringLiteral("ZAVGEN")}, QStringLiteral("Langname.pdf")));
+    QVERIFY(Pages.size() >= 2);
+    for (int P = 0; P < Pages.size(); ++P) {
+        const QString Fault = LayoutFault(Pages, P);
+        QVERIFY2(Fault.isEmpty(), qPrintable(Fault));
+    }
+    // The whole name in the title and in the master data, the rest of the sheet after it;
+    // the header line of the later pages is cut short.
+    QHash<QString, int> Seen;
+    for (const QList<TWord> &Page : Pages) {
+        for (const TWord &W : Page)
+            ++Seen[W.Text];
+    }
+    const QStringList NameWords = Name.split(u' ', Qt::SkipEmptyParts);
+    for (const QString &W : NameWords)
+        QVERIFY2(Seen.value(W) >= 2, qPrintable(W));
+    QVERIFY(Seen.contains(QStringLiteral("Kurz")) && Seen.contains(QStringLiteral("mS")));
+}
+
+void TestLayerSheet::valueLongerThanAPageBreaksByLines()
+{
+    const QString Remark = NumberedWords(QStringLiteral("R"), 10000);
+    OnFile(FDM->Filename(),
+           {QStringLiteral("PRAGMA ignore_check_constraints = ON"),
+            QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ZAVGEN',14,1,'Langer Befund')"),
+            QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,PETRO,ERGBEM)"
+                           " VALUES ('ZAVGEN',14,1,0,1,0,2.5,'mS',%1)").arg(SqlText(Remark)),
+            QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,PETRO,ERGBEM)"
+                           " VALUES ('ZAVGEN',14,2,0,2,0,4,'G','Schluss')")});
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QList<TWord>> Pages = PdfWords(Write({14, QStringLiteral("ZAVGEN")}, QStringLiteral("Befund.pdf")));
+    QVERIFY(Pages.size() >= 2);
+    QStringList Read;
+    for (int P = 0; P < Pages.size(); ++P) {
+        const QString Fault = LayoutFault(Pages, P);
+        QVERIFY2(Fault.isEmpty(), qPrintable(Fault));
+        // Every page the remark runs on has the table header above it.
+        double HeaderBottom = -1;
+        double RemarkTop = 1e9;
+        for (const TWord &W : Pages[P]) {
+            if (W.Text == u"Klartext")
+                HeaderBottom = W.Box.bottom();
+            if (W.Text.startsWith(u'R') && W.Text.size() == 5) {
+                Read.append(W.Text);
+                RemarkTop = std::min(RemarkTop, W.Box.top());
+            }
+        }
+        if (RemarkTop < 1e9)
+            QVERIFY2(HeaderBottom >= 0 && HeaderBottom <= RemarkTop, qPrintable(QStringLiteral("page %1").arg(P + 1)));
+    }
+    // Line by line: every word once, in order, nothing lost at a page break.
+    QCOMPARE(Read, Remark.split(u' ', Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^R\\d{4}$"))));
+    QCOMPARE(Pages.last().count() > 0, true);
+    bool Last = false;
+    for (const TWord &W : Pages.last())
+        Last = Last || W.Text == u"Schluss";
+    QVERIFY(Last);
+}
+
+void TestLayerSheet::lineBreaksInValuesHold_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("lineBreak");
+    for (const char *Column : {"ANAME", "ERGBEM", "INVNAME"}) {
+        QTest::addRow("%s, LF", Column) << QString::fromLatin1(Column) << QStringLiteral("\n");
+        QTest::addRow("%s, CR LF", Column) << QString::fromLatin1(Column) << QStringLiteral("\r\n");
+    }
+    QTest::newRow("ERGBEM, CR") << QStringLiteral("ERGBEM") << QStringLiteral("\r");
+    QTest::newRow("ERGBEM, line separator") << QStringLiteral("ERGBEM") << QStringLiteral("\u2028");
+    QTest::newRow("ERGBEM, paragraph separator") << QStringLiteral("ERGBEM") << QStringLiteral("\u2029");
+    QTest::newRow("ERGBEM, empty line between") << QStringLiteral("ERGBEM") << QStringLiteral("\n\n");
+}
+
+void TestLayerSheet::lineBreaksInValuesHold()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, lineBreak);
+    const QString Value = SqlText(QStringLiteral("Obenauf") + lineBreak + QStringLiteral("Untenan"));
+    const QString Name = column == u"ANAME" ? Value : QStringLiteral("'Umbruch'");
+    const QString Remark = column == u"ERGBEM" ? Value : QStringLiteral("NULL");
+    QStringList Statements{
+        QStringLiteral("DELETE FROM S3STAMM WHERE LOCID=15"), QStringLiteral("DELETE FROM S3SCHDAT WHERE LOCID=15"),
+        QStringLiteral("DELETE FROM S3PROBEN WHERE LOCID=15"),
+        QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ZAVGEN',15,1,%1)").arg(Name),
+        QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,PETRO,ERGBEM)"
+                       " VALUES ('ZAVGEN',15,1,0,1,0,2.5,'mS',%1)").arg(Remark)};
+    if (column == u"INVNAME")
+        Statements.append(QStringLiteral("INSERT INTO S3PROBEN (PRJ_ID,LOCID,RECID,INVNAME,INVZBEG) "
+                                         "VALUES ('ZAVGEN',15,1,%1,1.0)").arg(Value));
+    OnFile(FDM->Filename(), Statements);
+    const QList<QList<TWord>> Pages = PdfWords(Write({15, QStringLiteral("ZAVGEN")}, QStringLiteral("Umbruch.pdf")));
+    QCOMPARE(Pages.size(), 1);
+    QVERIFY2(LayoutFault(Pages, 0).isEmpty(), qPrintable(LayoutFault(Pages, 0)));
+    int Pairs = 0;
+    for (const TWord &First : Pages[0]) {
+        QVERIFY2(!First.Text.contains(QStringLiteral("Untenan")) || First.Text == u"Untenan", qPrintable(First.Text));
+        if (First.Text != u"Obenauf")
+            continue;
+        // Line 2 starts under line 1, at the same left edge of its cell.
+        bool Below = false;
+        for (const TWord &Second : Pages[0]) {
+            Below = Below || (Second.Text == u"Untenan" && qAbs(Second.Box.left() - First.Box.left()) < 1 &&
+                              Second.Box.top() >= First.Box.bottom() - 0.5 &&
+                              Second.Box.top() < First.Box.bottom() + 3 * First.Box.height());
+        }
+        QVERIFY2(Below, qPrintable(QStringLiteral("no second line under the first at y %1").arg(First.Box.top())));
+        ++Pairs;
+    }
+    // The name stands in the title and in the master data.
+    QCOMPARE(Pairs, column == u"ANAME" ? 2 : 1);
 }
 
 void TestLayerSheet::missingBoreholeAndBadTarget()

@@ -134,6 +134,8 @@ private slots:
     void exportTables_data();
     void exportTables();
     void exportToAFileAndFailures();
+    void exportForSpreadsheets_data();
+    void exportForSpreadsheets();
     void copyBetweenFiles();
     void serverCommands();
     void serverWithoutPassword();
@@ -599,6 +601,53 @@ void TestCli::exportToAFileAndFailures()
     QVERIFY2(Failed.Err.contains("fehlt.sqlite"), Failed.Err.constData());
     QVERIFY(!QFileInfo::exists(Out2));
     QVERIFY(!QFileInfo::exists(Missing));
+}
+
+void TestCli::exportForSpreadsheets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("excel");
+    QTest::addColumn<QByteArray>("expected");
+    // LOCID, PRJ_ID, ANAME, SHORTNAME, XCOORD: a negative number is never touched.
+    QTest::newRow("+Gr as stored") << QStringLiteral("+Gr") << false << QByteArray("1;ZAVGEN;+Gr;;-3,5;");
+    QTest::newRow("+Gr, --excel") << QStringLiteral("+Gr") << true << QByteArray("1;ZAVGEN;'+Gr;;-3,5;");
+    QTest::newRow("=1+1 as stored") << QStringLiteral("=1+1") << false << QByteArray("1;ZAVGEN;=1+1;;-3,5;");
+    QTest::newRow("=1+1, --excel") << QStringLiteral("=1+1") << true << QByteArray("1;ZAVGEN;'=1+1;;-3,5;");
+    QTest::newRow("-Rand, --excel") << QStringLiteral("-Rand") << true << QByteArray("1;ZAVGEN;'-Rand;;-3,5;");
+    QTest::newRow("@Ziel, --excel") << QStringLiteral("@Ziel") << true << QByteArray("1;ZAVGEN;'@Ziel;;-3,5;");
+    QTest::newRow("tab, --excel") << QStringLiteral("\tTab") << true << QByteArray("1;ZAVGEN;'\tTab;;-3,5;");
+    QTest::newRow("carriage return, --excel")
+        << QStringLiteral("\rCR") << true << QByteArray("1;ZAVGEN;\"'\rCR\";;-3,5;");
+    QTest::newRow("plain text, --excel") << QStringLiteral("Süd") << true << QByteArray("1;ZAVGEN;S\xc3\xbc" "d;;-3,5;");
+}
+
+void TestCli::exportForSpreadsheets()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, excel);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir Dir;
+    const QString Catalogue = QDir(Dir.path()).filePath(QStringLiteral("k.sqlite"));
+    WriteDatabaseTemplate(Catalogue, BuiltinDatabaseTemplate());
+    {
+        TZavConnection Conn;
+        Conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + Catalogue);
+        Conn.Open();
+        Conn.ExecRaw(QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,XCOORD) VALUES ('ZAVGEN',1,1,'%1',-3.5)")
+                         .arg(name));
+    }
+    // --excel before or after --locale: the locale does not take it back.
+    QStringList Args{QStringLiteral("export"), Catalogue, QStringLiteral("boreholes")};
+    if (excel)
+        Args << QStringLiteral("--excel");
+    Args << QStringLiteral("--locale") << QStringLiteral("de");
+    const TRun R = RunCli(Args);
+    QCOMPARE(R.ExitCode, 0);
+    QVERIFY2(R.Out.contains("\r\n" + expected), R.Out.constData());
+    if (excel) {
+        const TRun Help = RunCli({QStringLiteral("--help")});
+        QVERIFY(Help.Out.contains("--excel"));
+    }
 }
 
 void TestCli::copyBetweenFiles()

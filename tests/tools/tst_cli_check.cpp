@@ -106,7 +106,8 @@ void TestCliCheck::checkListsEveryHint()
         u"B 2 (ID 2)\tProbe 1\tUnterkante (2,5 m) liegt über der Oberkante (3 m)."_s,
     };
     QCOMPARE(R.Out.split(u'\n', Qt::SkipEmptyParts), Expected);
-    QCOMPARE(R.ExitCode, 1);
+    // Hints are no failure: 3, not the 1 of a catalogue that cannot be read.
+    QCOMPARE(R.ExitCode, 3);
 }
 
 void TestCliCheck::checkOfAFileThatIsNoCatalogue()

@@ -1,6 +1,7 @@
 // "Schichtenverzeichnis drucken..." and "Bohrungen exportieren..." driven through the real
 // window: what the dialogs ask, the files written, the edit of a shown page written first,
-// and a failure named in a message that leaves no file.
+// a failure named in a message that leaves no file, file names suggested from any borehole
+// name, and CSV text that a spreadsheet would run as a formula.
 
 #include "DetailsPage.h"
 #include "ExportDialog.h"
@@ -9,8 +10,12 @@
 #include "WindowTestUtil.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -45,6 +50,13 @@ private slots:
     void failedExportIsNamedAndLeavesNoFile();
     void writingOverTheOpenCatalogueIsRefused_data();
     void writingOverTheOpenCatalogueIsRefused();
+    void suggestedFileNames_data();
+    void suggestedFileNames();
+    void longNamesAreCutBetweenCharacters_data();
+    void longNamesAreCutBetweenCharacters();
+    void longNamedBoreholeCanBeSaved();
+    void csvGuardsFormulas_data();
+    void csvGuardsFormulas();
 
 private:
     QString OpenTwoBoreholes();
@@ -209,6 +221,138 @@ void TestExportCommands::writingOverTheOpenCatalogueIsRefused()
     // Still open and whole.
     QCOMPARE(Rows(Catalogue, u"SELECT ANAME FROM S3STAMM ORDER BY LOCID"_s), (QStringList{u"B1"_s, u"Brunnen Süd"_s}));
     QVERIFY(CommandOf(*FForm, command.toLatin1().constData())->isEnabled());
+}
+
+void TestExportCommands::suggestedFileNames_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    const QString Sheet = u"Schichtenverzeichnis"_s;
+    QTest::newRow("plain, umlauts kept") << Sheet << u"Brunnen Süd"_s << u"Schichtenverzeichnis Brunnen Süd.pdf"_s;
+    QTest::newRow("path separators") << Sheet << u"a/b\\c:d"_s << u"Schichtenverzeichnis a_b_c_d.pdf"_s;
+    QTest::newRow("invalid in file names") << Sheet << u"B*1?\"<x>|"_s << u"Schichtenverzeichnis B_1___x__.pdf"_s;
+    QTest::newRow("line breaks and tabs") << Sheet << u"Feld 3,\nÖstliche\tAue\r\n"_s
+                                          << u"Schichtenverzeichnis Feld 3, Östliche Aue.pdf"_s;
+    QTest::newRow("DEL, NEL, line and paragraph separator")
+        << Sheet << u"A\u007fB\u0085C\u2028D\u2029E"_s << u"Schichtenverzeichnis A B C D E.pdf"_s;
+    QTest::newRow("invisible format characters") << Sheet << u"Br\u00adun\u200bnen\u202e\ufeff"_s
+                                                 << u"Schichtenverzeichnis Brunnen.pdf"_s;
+    QTest::newRow("dots and blanks at the ends") << Sheet << u" ..Brunnen. . "_s << u"Schichtenverzeichnis Brunnen.pdf"_s;
+    QTest::newRow("empty name: the fallback") << Sheet << QString() << u"Schichtenverzeichnis Bohrung 7.pdf"_s;
+    QTest::newRow("only control characters: the fallback")
+        << Sheet << u"\n\r\t\u007f\u2028"_s << u"Schichtenverzeichnis Bohrung 7.pdf"_s;
+    QTest::newRow("only dots: the fallback") << Sheet << u".."_s << u"Schichtenverzeichnis Bohrung 7.pdf"_s;
+    QTest::newRow("no prefix, no name") << QString() << QString() << u"Bohrung 7.pdf"_s;
+}
+
+void TestExportCommands::suggestedFileNames()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(ZavSuggestedFileName(prefix, name, u"Bohrung 7"_s, u"pdf"_s), expected);
+}
+
+void TestExportCommands::longNamesAreCutBetweenCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("10,000 letters") << QString(10000, u'x') << u"Schichten xxx"_s << u"x"_s;
+    QTest::newRow("three bytes each in UTF-8") << u"水"_s.repeated(1000) << u"Schichten 水水水"_s << u"水"_s;
+    QTest::newRow("emoji: two code units each") << u"🪨"_s.repeated(1000) << u"Schichten 🪨"_s << u"🪨"_s;
+    QTest::newRow("letter with combining mark") << u"o\u0308"_s.repeated(1000) << u"Schichten o\u0308"_s
+                                                << u"o\u0308"_s;
+}
+
+void TestExportCommands::longNamesAreCutBetweenCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, start);
+    QFETCH(QString, unit);
+    const QString Result = ZavSuggestedFileName(u"Schichten"_s, name, u"Bohrung 7"_s, u"csv"_s);
+    QVERIFY2(Result.size() <= 100 && Result.size() > 20, qPrintable(Result));
+    QVERIFY2(Result.toUtf8().size() <= 255, qPrintable(Result));
+    QVERIFY2(Result.startsWith(start) && Result.endsWith(u".csv"_s), qPrintable(Result));
+    // Whole characters only: the name part is a run of the unit.
+    const QString Part = Result.mid(10).chopped(4);
+    QCOMPARE(Part, unit.repeated(Part.size() / unit.size()));
+}
+
+void TestExportCommands::longNamedBoreholeCanBeSaved()
+{
+    // A name another program stored, past the template's length check.
+    const QString Name = u"Brunnen\n\u007f\u0085\u2028\u2029/"_s + QString(10000, u'x');
+    const QString Path = MakeCatalogue(
+        FDir->path(), {u"PRAGMA ignore_check_constraints = ON"_s,
+                       u"INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ZAVGEN',1,1,'%1')"_s.arg(Name)});
+    OpenCatalogue(*FForm, *FDialogs, Path);
+    FDialogs->OnDialog = [](QDialog *ADialog) {
+        if (auto *Dialog = qobject_cast<TExportDialog *>(ADialog))
+            Dialog->rbExportSelected->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    for (const char *Command : {"PrintLayerSheet", "ExportBoreholes"}) {
+        FDialogs->FilePaths = {QString()};
+        CommandOf(*FForm, Command)->trigger();
+        QCOMPARE(FDialogs->Shown.last().Kind, u"save"_s);
+        const TZavDialogs::TFileRequest Request = FDialogs->Shown.last().Request;
+        const QString FileName = QFileInfo(Request.Directory).fileName();
+        QVERIFY2(FileName.size() <= 100, qPrintable(FileName));
+        QVERIFY2(FileName.startsWith(u"Schichtenverzeichnis Brunnen _xxx"_s) ||
+                     FileName.startsWith(u"Bohrungen Brunnen _xxx"_s),
+                 qPrintable(FileName));
+        QCOMPARE(QFileInfo(Request.Directory).absolutePath(), QFileInfo(Path).absolutePath());
+        // The save dialog as the window opens it takes the name: its button is enabled.
+        QFileDialog Dialog(nullptr, Request.Caption, Request.Directory);
+        Dialog.setOption(QFileDialog::DontUseNativeDialog);
+        Dialog.setAcceptMode(QFileDialog::AcceptSave);
+        Dialog.setFileMode(QFileDialog::AnyFile);
+        Dialog.setNameFilters(Request.Filters);
+        Dialog.show();
+        auto *Buttons = Dialog.findChild<QDialogButtonBox *>();
+        QVERIFY(Buttons && Buttons->button(QDialogButtonBox::Save));
+        QTRY_VERIFY(Buttons->button(QDialogButtonBox::Save)->isEnabled());
+    }
+}
+
+void TestExportCommands::csvGuardsFormulas_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("equals sign") << u"=1+1"_s << u"'=1+1"_s;
+    QTest::newRow("plus") << u"+Gr"_s << u"'+Gr"_s;
+    QTest::newRow("minus") << u"-Rand"_s << u"'-Rand"_s;
+    QTest::newRow("at sign") << u"@Ziel"_s << u"'@Ziel"_s;
+    QTest::newRow("tab") << u"\tTab"_s << u"'\tTab"_s;
+    QTest::newRow("carriage return, quoted") << u"\rCR"_s << u"\"'\rCR\""_s;
+    QTest::newRow("plain text stays") << u"Brunnen Süd"_s << u"Brunnen Süd"_s;
+    QTest::newRow("sign inside stays") << u"B-1=2"_s << u"B-1=2"_s;
+}
+
+void TestExportCommands::csvGuardsFormulas()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, field);
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    OpenCatalogue(*FForm, *FDialogs,
+                  MakeCatalogue(FDir->path(), {u"INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,XCOORD) "
+                                               "VALUES ('ZAVGEN',1,1,'%1',-3.5)"_s.arg(name)}));
+    QString FormatShown;
+    FDialogs->OnDialog = [&](QDialog *ADialog) {
+        if (auto *Dialog = qobject_cast<TExportDialog *>(ADialog))
+            FormatShown = Dialog->lblExportFormat->text();
+        return int(QDialog::Accepted);
+    };
+    const QString Csv = QDir(FDir->path()).filePath(u"Bohrungen.csv"_s);
+    FDialogs->FilePaths = {Csv};
+    CommandOf(*FForm, "ExportBoreholes")->trigger();
+    QVERIFY2(FormatShown.contains(u"Apostroph"_s), qPrintable(FormatShown));
+    const QString Text = QString::fromUtf8(FileBytes(Csv));
+    // LOCID, PRJ_ID, ANAME, SHORTNAME, XCOORD: the number as it is.
+    const QString Row = u"\r\n1;ZAVGEN;%1;;-3,5;"_s.arg(field);
+    QVERIFY2(Text.contains(Row), qPrintable(Text.left(400)));
 }
 
 QTEST_MAIN(TestExportCommands)

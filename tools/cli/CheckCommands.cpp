@@ -13,7 +13,26 @@
 #include <cstdio>
 #include <limits>
 
+const char CheckHelpText[] =
+    "Aufruf: zavrex-cli [--dictionary DATEI] check KATALOG\n"
+    "\n"
+    "Prüft alle Bohrungen des Bohrungskatalogs KATALOG (eine Katalogdatei oder eine\n"
+    "postgresql://-Adresse) wie die Plausibilitätsprüfung des Fensters und schreibt jeden\n"
+    "Hinweis als eine Zeile auf die Standardausgabe: Bohrung, Datensatz und Hinweis, durch\n"
+    "Tabulatoren getrennt. Kürzel werden mit dem Wörterbuchsatz geprüft (--dictionary).\n"
+    "\n"
+    "Rückgabewerte:\n"
+    "  0  keine Hinweise\n"
+    "  1  der Katalog kann nicht geöffnet oder gelesen oder die Ausgabe nicht geschrieben\n"
+    "     werden\n"
+    "  2  falscher Aufruf\n"
+    "  3  mindestens ein Hinweis\n";
+
 namespace {
+
+constexpr int ExitNoHints = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitHints = 3;
 
 void WriteLine(std::FILE *AFile, const QString &AText)
 {
@@ -61,7 +80,7 @@ int CheckCatalogueCommand(const QString &ACatalogue)
     TDMBorehole DM;
     if (!DM.ConnectToDatabase(ACatalogue)) {
         WriteError(QStringLiteral("Katalog „%1“ kann nicht geöffnet werden: %2").arg(ACatalogue, DM.ConnectError()));
-        return 1;
+        return ExitFailed;
     }
     int Count = 0;
     QByteArray Out;
@@ -83,13 +102,14 @@ int CheckCatalogueCommand(const QString &ACatalogue)
     } catch (const EZavError &E) {
         std::fwrite(Out.constData(), 1, size_t(Out.size()), stdout);
         WriteError(QStringLiteral("Katalog „%1“ kann nicht gelesen werden: %2").arg(ACatalogue, E.Message()));
-        return 1;
+        return ExitFailed;
     }
     if (std::fwrite(Out.constData(), 1, size_t(Out.size()), stdout) != size_t(Out.size()) || std::fflush(stdout) != 0) {
         WriteError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
-        return 1;
+        return ExitFailed;
     }
-    return Count > 0 ? 1 : 0;
+    // Distinct from a failure, so that a script can tell "look at the hints" from "no check".
+    return Count > 0 ? ExitHints : ExitNoHints;
 }
 
 int TK25Command(const QStringList &AArgs)

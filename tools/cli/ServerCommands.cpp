@@ -5,8 +5,12 @@
 #include "ZavConnection.h"
 #include "ZavDatabaseError.h"
 
+#include "LineReader.h"
+
 #include <QByteArray>
 #include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <string>
@@ -41,16 +45,71 @@ QString AskPassword(const QString &AAddress)
         NoEcho.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &NoEcho);
     }
+    // Bounded like every line read: the rest of an overlong one is read, not kept.
     std::string Line;
-    for (int C = std::fgetc(stdin); C != EOF && C != '\n'; C = std::fgetc(stdin))
-        Line.push_back(char(C));
+    bool TooLong = false;
+    for (int C = std::fgetc(stdin); C != EOF && C != '\n'; C = std::fgetc(stdin)) {
+        if (Line.size() < TLineReader::MaxLineBytes)
+            Line.push_back(char(C));
+        else
+            TooLong = true;
+    }
     if (Quiet)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &Old);
     Write(stderr, QStringLiteral("\n"));
+    if (TooLong) {
+        WriteError(QStringLiteral("Das eingegebene Passwort ist länger als %1 KiB und wird nicht verwendet.")
+                       .arg(TLineReader::MaxLineBytes / 1024));
+        return QString();
+    }
     return QString::fromStdString(Line);
 }
 
 } // namespace
+
+bool AddressHoldsPassword(const QString &AArgument)
+{
+    if (!TZavServerAddress::IsServerAddress(AArgument))
+        return false;
+    // Read from the text itself as well: an address QUrl finds malformed may still carry one.
+    const qsizetype AuthorityAt = AArgument.indexOf(QStringLiteral("://")) + 3;
+    qsizetype AuthorityEnd = AArgument.size();
+    for (const char16_t Stop : {u'/', u'?', u'#'}) {
+        const qsizetype At = AArgument.indexOf(QChar(Stop), AuthorityAt);
+        if (At >= 0 && At < AuthorityEnd)
+            AuthorityEnd = At;
+    }
+    const QStringView Authority = QStringView(AArgument).mid(AuthorityAt, AuthorityEnd - AuthorityAt);
+    const qsizetype UserEnd = Authority.lastIndexOf(u'@');
+    if (UserEnd >= 0) {
+        const qsizetype Colon = Authority.left(UserEnd).indexOf(u':');
+        if (Colon >= 0 && Colon + 1 < UserEnd)
+            return true;
+    }
+    const QUrl Url(AArgument);
+    if (!Url.password().isEmpty())
+        return true;
+    const qsizetype QueryAt = AArgument.indexOf(u'?');
+    if (QueryAt < 0)
+        return false;
+    const qsizetype FragmentAt = AArgument.indexOf(u'#', QueryAt);
+    const QUrlQuery Query(AArgument.mid(QueryAt + 1, FragmentAt < 0 ? -1 : FragmentAt - QueryAt - 1));
+    for (const auto &[Key, Value] : Query.queryItems(QUrl::FullyDecoded)) {
+        if (Key.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0 && !Value.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QString PasswordOnCommandLineMessage(const QString &AAddress)
+{
+    return QStringLiteral("Die Serveradresse <%1> enthält ein Passwort; auf der Befehlszeile kann es jeder Benutzer "
+                          "dieses Rechners lesen. Die Adresse wird deshalb nicht verwendet. Geben Sie sie ohne "
+                          "Passwort an: verlangt der Server eines, fragt zavrex-cli im Terminal danach. Ohne Terminal "
+                          "kommt es aus ~/.pgpass (eine Zeile RECHNER:PORT:DATENBANK:BENUTZER:PASSWORT, nur für Sie "
+                          "lesbar, chmod 600) oder aus der Umgebungsvariablen PGPASSWORD.")
+        .arg(TZavServerAddress::Shown(AAddress));
+}
 
 int CreateServerCatalogueCommand(const QString &AAddress)
 {

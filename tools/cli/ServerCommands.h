@@ -12,5 +12,11 @@
 // without echo when standard input is a terminal. Both write their errors to standard error
 // themselves and yield the exit status (0 done, 1 failed).
 
+// Whether AArgument is a server address that holds a password (user:password@ or a
+// password parameter): on a command line every user of the machine can read it.
+bool AddressHoldsPassword(const QString &AArgument);
+// Why such an address is refused, and where the password comes from instead.
+QString PasswordOnCommandLineMessage(const QString &AAddress);
+
 int CreateServerCatalogueCommand(const QString &AAddress);
 int CopyCatalogueCommand(const QString &ASource, const QString &ATarget);

@@ -11,15 +11,17 @@
 //   zavrex-cli import-access SOURCE TARGET
 //   zavrex-cli create-server-catalogue URL
 //   zavrex-cli copy SOURCE TARGET
-//   zavrex-cli [--dictionary FILE] export CATALOGUE KIND [--locale de|c] [--locid N] [OUT]
+//   zavrex-cli [--dictionary FILE] export CATALOGUE KIND [--locale de|c] [--locid N] [--excel] [OUT]
 //
 // Exit status: 0 done, 1 failed (dictionary file unreadable, nothing found, write
-// error), 2 usage error. Input and output are UTF-8.
+// error, an input line refused), 2 usage error (also a password on the command line),
+// 3 check found hints. Input and output are UTF-8.
 
 #include "AccessImport.h"
 #include "CheckCommands.h"
 #include "DMBorehole.h"
 #include "DMDict.h"
+#include "LineReader.h"
 #include "ServerCommands.h"
 #include "ZAV_LayerFields.h"
 #include "ZavConnection.h"
@@ -38,6 +40,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +59,9 @@ const char UsageText[] =
     "\n"
     "Befehle:\n"
     "  translate FELD [KÜRZEL ...]  Klartext je Kürzel, eine Zeile je Kürzel; ohne KÜRZEL\n"
-    "                               wird die Standardeingabe Zeile für Zeile übersetzt.\n"
+    "                               wird die Standardeingabe Zeile für Zeile übersetzt;\n"
+    "                               eine Zeile über 64 KiB wird mit ihrer Nummer gemeldet\n"
+    "                               und bleibt in der Ausgabe leer (Status 1).\n"
     "                               FELD: petro, sart, farbe, strat, genese, kalk, bogrp,\n"
     "                               zusatz, bsbg, bsbv\n"
     "  dictionaries                 Wörterbücher des Satzes mit der Zahl ihrer Einträge\n"
@@ -79,20 +84,37 @@ const char UsageText[] =
     "                               kommt aus PGPASSWORD oder ~/.pgpass oder wird im Terminal\n"
     "                               abgefragt.\n"
     "  check KATALOG                die Hinweise der Plausibilitätsprüfung aller Bohrungen, eine\n"
-    "                               Zeile je Hinweis: Bohrung, Datensatz, Hinweis; Status 1,\n"
-    "                               wenn es mindestens einen Hinweis gibt\n"
+    "                               Zeile je Hinweis: Bohrung, Datensatz, Hinweis; Status 3,\n"
+    "                               wenn es mindestens einen Hinweis gibt (check --help)\n"
     "  tk25 EPSG X Y                Nummer des Blatts der TK 25, in dem der Punkt liegt\n"
-    "  export KATALOG ART [--locale de|c] [--locid N] [AUSGABE]\n"
+    "  export KATALOG ART [--locale de|c] [--locid N] [--excel] [AUSGABE]\n"
     "                               eine Tabelle des Bohrungskatalogs als CSV (UTF-8, mit\n"
     "                               Kopfzeile; ohne AUSGABE auf die Standardausgabe). ART:\n"
     "                               boreholes, layers, waterlevels, samples. --locale de:\n"
     "                               Trennzeichen „;“ und Dezimalkomma, c: „,“ und\n"
     "                               Dezimalpunkt; ohne die Angabe nach der Spracheinstellung.\n"
-    "                               --locid N: nur die Bohrung mit der ID N\n"
+    "                               --locid N: nur die Bohrung mit der ID N. --excel: für\n"
+    "                               Tabellenprogramme; Texte, die mit =, +, -, @, Tabulator\n"
+    "                               oder Wagenrücklauf beginnen, erhalten ein vorangestelltes\n"
+    "                               Apostroph (Zahlen nie); ohne die Angabe bleiben Texte wie\n"
+    "                               gespeichert\n"
     "\n"
     "Optionen:\n"
     "  --dictionary DATEI           diese Wörterbuchdatei statt der eingebauten verwenden\n"
-    "  --help                       diese Hilfe anzeigen\n";
+    "  --help                       diese Hilfe anzeigen\n"
+    "\n"
+    "Eine Serveradresse enthält nie ein Passwort (weder postgresql://BENUTZER:PASSWORT@...\n"
+    "noch ?password=...): jeder Benutzer des Rechners kann die Befehlszeile lesen. Verlangt\n"
+    "der Server ein Passwort, kommt es aus ~/.pgpass oder PGPASSWORD oder wird im Terminal\n"
+    "abgefragt.\n"
+    "\n"
+    "Rückgabewerte:\n"
+    "  0  erledigt\n"
+    "  1  fehlgeschlagen (Datei oder Datenbank nicht lesbar, nichts gefunden, Schreibfehler,\n"
+    "     eine Eingabezeile abgelehnt)\n"
+    "  2  falscher Aufruf (unbekannter Befehl, unbekannte Option, fehlendes Argument,\n"
+    "     Passwort in einer Serveradresse)\n"
+    "  3  check: mindestens ein Hinweis\n";
 
 void WriteError(const QString &AMessage)
 {
@@ -164,47 +186,32 @@ TFieldTranslation FieldTranslation(const QString &AField)
 }
 
 // One output line per input line, also for empty and damaged ones: invalid UTF-8 is
-// read with replacement characters. A final line without a line break counts as a
-// line; a CR before the line break (a Windows export) is not part of the code.
+// read with replacement characters. A line too long to be a code is refused with its
+// number and gets an empty output line, so that output lines still match input lines.
 int TranslateStream(TFieldTranslation ATranslation, std::FILE *AInput, TOutput &AOut)
 {
-    constexpr size_t BlockSize = 1 << 20;
-    std::vector<char> Block(BlockSize);
-    std::string Pending; // the unfinished last line of the previous block
-    const auto Emit = [&](const char *AData, size_t ALength) {
-        if (ALength > 0 && AData[ALength - 1] == '\r')
-            --ALength;
-        AOut.Line(ATranslation(QString::fromUtf8(AData, qsizetype(ALength))));
-    };
+    TLineReader Reader(AInput);
+    bool Refused = false;
+    std::string_view Line;
     for (;;) {
-        const size_t Got = std::fread(Block.data(), 1, Block.size(), AInput);
-        if (Got == 0)
+        const TLineReader::TResult Result = Reader.Next(Line);
+        if (Result == TLineReader::TResult::End)
             break;
-        const char *Begin = Block.data();
-        const char *End = Begin + Got;
-        for (;;) {
-            const auto *Eol = static_cast<const char *>(std::memchr(Begin, '\n', size_t(End - Begin)));
-            if (!Eol)
-                break;
-            if (Pending.empty()) {
-                Emit(Begin, size_t(Eol - Begin));
-            } else {
-                Pending.append(Begin, size_t(Eol - Begin));
-                Emit(Pending.data(), Pending.size());
-                Pending.clear();
-            }
-            Begin = Eol + 1;
+        if (Result == TLineReader::TResult::TooLong) {
+            AOut.Line(QString());
+            WriteError(LineTooLongMessage(QStringLiteral("translate"), Reader.LineNumber()));
+            Refused = true;
+            continue;
         }
-        Pending.append(Begin, size_t(End - Begin));
+        AOut.Line(ATranslation(QString::fromUtf8(Line.data(), qsizetype(Line.size()))));
     }
-    if (std::ferror(AInput)) {
+    if (Reader.Failed()) {
         AOut.Finish();
         WriteError(QStringLiteral("Die Standardeingabe konnte nicht gelesen werden."));
         return ExitFailed;
     }
-    if (!Pending.empty())
-        Emit(Pending.data(), Pending.size());
-    return Finished(AOut);
+    const int Status = Finished(AOut);
+    return Status == ExitOk && Refused ? ExitFailed : Status;
 }
 
 // AArgs: FIELD (already checked), then the codes.
@@ -331,6 +338,16 @@ int BuildDictionary(const TZAVDictionaries &ASet, const QString &ACatalogue, con
 // table with the rows copied, on standard error what was left out.
 int ImportAccess(const QString &ASource, const QString &ATarget)
 {
+    // Said here: the reader would only find that a missing file is no Access file.
+    const QFileInfo Source(ASource);
+    if (!Source.exists()) {
+        WriteError(QStringLiteral("Die Access-Datei „%1“ wurde nicht gefunden.").arg(ASource));
+        return ExitFailed;
+    }
+    if (!Source.isFile()) {
+        WriteError(QStringLiteral("„%1“ ist keine Datei, sondern ein Ordner oder ein Gerät.").arg(ASource));
+        return ExitFailed;
+    }
     if (QFileInfo::exists(ATarget)) {
         WriteError(QStringLiteral("Ziel „%1“ existiert bereits.").arg(ATarget));
         return ExitFailed;
@@ -365,11 +382,12 @@ struct TExportArgs
     QString Output; // empty: standard output
 };
 
-// CATALOGUE KIND [--locale de|c] [--locid N] [OUT]; an empty text when they are fine, else
+// CATALOGUE KIND [--locale de|c] [--locid N] [--excel] [OUT]; an empty text when they are fine, else
 // what is wrong.
 QString ParseExportArgs(const QStringList &AArgs, TExportArgs &AResult)
 {
     QStringList Positional;
+    bool Excel = false; // applied last: --locale sets the whole format
     for (int I = 0; I < AArgs.size(); ++I) {
         const QString &A = AArgs[I];
         if (A == u"--locale" || A == u"--locid") {
@@ -390,12 +408,15 @@ QString ParseExportArgs(const QStringList &AArgs, TExportArgs &AResult)
                     return QStringLiteral("export: --locid erwartet eine Zahl, nicht „%1“.").arg(Value);
                 AResult.Only = TZavBoreholeKey{LocID, QString()};
             }
+        } else if (A == u"--excel") {
+            Excel = true;
         } else if (A.startsWith(u"--") && A.size() > 2) {
             return QStringLiteral("export: unbekannte Option „%1“.").arg(A);
         } else {
             Positional.append(A);
         }
     }
+    AResult.Format.GuardFormulas = Excel;
     if (Positional.size() < 2 || Positional.size() > 3 || Positional[0].isEmpty())
         return QStringLiteral("export: KATALOG und ART erwartet.");
     const std::optional<TZavExportKind> Kind = ExportKindFromName(Positional[1]);
@@ -514,6 +535,23 @@ std::unique_ptr<TZAVDictionaries> LoadSet(const QString &ADictionaryFile, bool A
     return nullptr;
 }
 
+// An empty text when AArgs hold no option but those of ACommand, else what is wrong. A
+// "--" ends the options: it is taken out, and what follows counts as a name or a code even
+// where it starts with "--".
+QString TakeOptionsEnd(const QString &ACommand, QStringList &AArgs)
+{
+    for (qsizetype I = 0; I < AArgs.size(); ++I) {
+        const QString &A = AArgs[I];
+        if (A == u"--") {
+            AArgs.remove(I);
+            return QString();
+        }
+        if (A.startsWith(u"--") && !(ACommand == u"search" && A == u"--abbr"))
+            return QStringLiteral("%1: unbekannte Option „%2“.").arg(ACommand, A);
+    }
+    return QString();
+}
+
 // Sets ZAV_Dictionaries for the parsers while a command runs.
 class TGlobalSet
 {
@@ -542,11 +580,31 @@ int Run(QStringList Args)
     }
     if (Args.isEmpty())
         return UsageError(QStringLiteral("Kein Befehl angegeben."));
+    for (const QString &Arg : std::as_const(Args)) {
+        if (AddressHoldsPassword(Arg)) {
+            WriteError(PasswordOnCommandLineMessage(Arg));
+            return ExitUsage;
+        }
+    }
 
     const QString Command = Args.takeFirst();
     if (Command == u"--help" || Command == u"-h") {
         std::fputs(UsageText, stdout);
         return ExitOk;
+    }
+    if (Command.startsWith(u'-'))
+        return UsageError(QStringLiteral("Unbekannte Option „%1“.").arg(Command));
+    const qsizetype HelpAt = Args.indexOf(QStringLiteral("--help"));
+    const qsizetype OptionsEnd = Args.indexOf(QStringLiteral("--"));
+    if (HelpAt >= 0 && (OptionsEnd < 0 || HelpAt < OptionsEnd)) {
+        std::fputs(Command == u"check" ? CheckHelpText : UsageText, stdout);
+        return ExitOk;
+    }
+    // export reads its own options.
+    if (Command != u"export") {
+        const QString Wrong = TakeOptionsEnd(Command, Args);
+        if (!Wrong.isEmpty())
+            return UsageError(Wrong);
     }
 
     // Arguments are checked before the set is read, so a usage error costs nothing.
@@ -645,10 +703,20 @@ int Run(QStringList Args)
     return ExportDictionary(*Set, Args[0]);
 }
 
+// Qt's and its drivers' own notes (QPSQL's "Unable to free statement" after a lost
+// connection, ...) are for developers: every failure the user must know of reaches him as
+// a message of ours. Only what makes Qt stop is passed on, after a sentence of ours.
+void QtMessage(QtMsgType AType, const QMessageLogContext &, const QString &AMessage)
+{
+    if (AType == QtCriticalMsg || AType == QtFatalMsg)
+        WriteError(QStringLiteral("Interner Fehler der Qt-Bibliothek: %1").arg(AMessage));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(QtMessage);
     // QtSql finds its SQLite driver through the application object.
     QCoreApplication App(argc, argv);
     // Arguments are UTF-8 whatever the locale says; invalid bytes become replacement
@@ -656,5 +724,15 @@ int main(int argc, char *argv[])
     QStringList Args;
     for (int I = 1; I < argc; ++I)
         Args.append(QString::fromUtf8(argv[I]));
-    return Run(Args);
+    try {
+        return Run(Args);
+    } catch (const std::bad_alloc &) {
+        WriteError(QStringLiteral("Der Arbeitsspeicher reicht nicht aus; der Befehl wurde abgebrochen."));
+    } catch (const EZavError &E) {
+        WriteError(QStringLiteral("Der Befehl wurde abgebrochen: %1").arg(E.Message()));
+    } catch (const std::exception &E) {
+        WriteError(QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen (%1).")
+                       .arg(QString::fromLocal8Bit(E.what())));
+    }
+    return ExitFailed;
 }
