@@ -63,14 +63,14 @@ TExportDialog::TExportDialog(QWidget *AParent, const TZavCsvFormat &AFormat, boo
     lblExportFormat = new QLabel(this);
     lblExportFormat->setObjectName(QStringLiteral("lblExportFormat"));
     lblExportFormat->setTextFormat(Qt::PlainText);
-    lblExportFormat->setWordWrap(true);
-    QString FormatText = QStringLiteral("CSV in UTF-8 mit Kopfzeile; %1 (nach der Spracheinstellung). "
+    // Lines of our own instead of word wrap: the dialog then knows the height it needs.
+    QString FormatText = QStringLiteral("CSV in UTF-8 mit Kopfzeile; %1\n(nach der Spracheinstellung). "
                                         "Leere Felder stehen für fehlende Werte.")
                              .arg(AFormat.Description());
     if (AFormat.GuardFormulas)
-        FormatText += QStringLiteral(" Texte, die mit =, +, -, @, Tabulator oder Wagenrücklauf beginnen, erhalten "
-                                     "ein vorangestelltes Apostroph, damit Tabellenprogramme sie nicht als Formel "
-                                     "lesen.");
+        FormatText += QStringLiteral("\nTexte, die mit =, +, -, @, Tabulator oder Wagenrücklauf beginnen,\n"
+                                     "erhalten ein Apostroph davor, damit Tabellenprogramme sie nicht\n"
+                                     "als Formel lesen.");
     lblExportFormat->setText(FormatText);
     auto *FormatCaption = new QLabel(QStringLiteral("Format"), this);
     FormatCaption->setBuddy(lblExportFormat);

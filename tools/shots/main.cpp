@@ -105,7 +105,10 @@ int main(int argc, char **argv)
         if (const TZAV_Profil *B = Form.ActiveBorehole())
             WriteLayerSheetFile(*DMBorehole, {B->LocID(), B->Prj_ID()}, QDir(OutDir).filePath(QStringLiteral("layer-sheet.pdf")));
         {
-            TExportDialog Export(&Form, TZavCsvFormat::ForLocale(QLocale()), true, QStringLiteral("B 1 Hofgut Mühlbach"));
+            // As the window shows it: for spreadsheets.
+            TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale());
+            Format.GuardFormulas = true;
+            TExportDialog Export(&Form, Format, true, QStringLiteral("B 1 Hofgut Mühlbach"));
             Export.show();
             QApplication::processEvents();
             Export.grab().save(QDir(OutDir).filePath(QStringLiteral("export-dialog.png")));
