@@ -331,6 +331,10 @@ TZavServerAddress TZavServerAddress::Parse(const QString &AText)
             Result.User = Value;
         } else if (Key == u"password") {
             Result.Password = Value;
+        } else if (Key == u"schema") {
+            if (Value.isEmpty())
+                throw EDatabaseError(QStringLiteral("Der Parameter <schema> der Serveradresse nennt kein Schema"));
+            Result.Schema = Value;
         } else {
             // libpq's conninfo would take a blank or quote as the start of the next key.
             if (Key.contains(QRegularExpression(QStringLiteral("[^a-z_]"))) || Value.contains(QRegularExpression(QStringLiteral("[\\s';\\\\]"))))
@@ -382,6 +386,8 @@ QString TZavServerAddress::Display() const
         const qsizetype Eq = Option.indexOf(u'=');
         Query.addQueryItem(Option.left(Eq), Option.mid(Eq + 1));
     }
+    if (!Schema.isEmpty())
+        Query.addQueryItem(QStringLiteral("schema"), Schema);
     if (!Query.isEmpty())
         Url.setQuery(Query);
     return Url.toString(QUrl::DecodeReserved);
@@ -395,6 +401,10 @@ bool IsConnectionState(const QString &AState)
 {
     return AState.startsWith(QStringLiteral("08")) || AState == u"57P01" || AState == u"57P02" || AState == u"57P03";
 }
+
+// The schema of an address: whether the server has it, then made the search path.
+const QString SchemaExistsStatement = QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = '%1'");
+const QString SearchPathStatement = QStringLiteral("SET search_path TO \"%1\"");
 
 // libpq names no SQLSTATE for a refused login; its text, and the server's (which may come
 // in the server's language), are all there is.
@@ -416,6 +426,7 @@ void TZavConnection::OpenServer(const QString &AAddress)
 {
     const TZavServerAddress Address = TZavServerAddress::Parse(AAddress);
     FPath = Address.Display();
+    FSchema = Address.Schema;
     FDatabase = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FConnectionName);
     if (!FDatabase.isValid()) {
         Close();
@@ -473,6 +484,21 @@ void TZavConnection::Reconnect()
     // (e.g. on a rollback outside a transaction) are no business of the user.
     ExecRaw(QStringLiteral("SET lock_timeout = '10s'"));
     ExecRaw(QStringLiteral("SET client_min_messages = warning"));
+    if (!FSchema.isEmpty()) {
+        // A schema that does not exist would silently leave no current schema, so every
+        // table would read as missing.
+        QString Quoted = FSchema;
+        Quoted.replace(u'"', QStringLiteral("\"\""));
+        QString Literal = FSchema;
+        Literal.replace(u'\'', QStringLiteral("''"));
+        QSqlQuery Exists(FDatabase);
+        const QString Probe = SchemaExistsStatement.arg(Literal);
+        if (!Exists.exec(Probe))
+            RaiseEngineError(Exists.lastError(), Probe);
+        if (!Exists.next())
+            throw EDatabaseError(QStringLiteral("Das Schema „%1“ gibt es auf dem Server <%2> nicht").arg(FSchema, FPath));
+        ExecRaw(SearchPathStatement.arg(Quoted));
+    }
     // One round trip: a standby, a read-only session, or a login that may not change the
     // master table (no master table yet: the catalogue is still to be made, so writable).
     QSqlQuery Check(FDatabase);

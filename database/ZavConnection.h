@@ -17,7 +17,8 @@ class TZavDataSet;
 // The address of a catalogue on a PostgreSQL server, in libpq's URL form:
 // postgresql://[user[:password]@][host][:port][/database][?key=value&...]. A host or
 // port may also come as the parameters "host" (a socket folder starting with "/" works)
-// and "port"; other parameters (sslmode, connect_timeout, ...) go to libpq unchanged.
+// and "port"; "schema" names the schema to work in (the search path); other parameters
+// (sslmode, connect_timeout, ...) go to libpq unchanged.
 struct TZavServerAddress
 {
     QString Host;
@@ -26,6 +27,7 @@ struct TZavServerAddress
     QString User;
     QString Password; // only when the URL holds one; never shown
     QStringList Options; // "key=value" for libpq
+    QString Schema; // empty: the server's default search path
 
     // Whether AText is such an address rather than a file path.
     static bool IsServerAddress(const QString &AText);
@@ -199,6 +201,7 @@ private:
     QString FPath;
     TZavEngine FEngine = TZavEngine::SQLite;
     QString FPassword;
+    QString FSchema; // set as the search path at every connect
     bool FLost = false;
     bool FReadOnly = false;
     // Counts the server connections made; a transaction begun on an earlier one is gone.

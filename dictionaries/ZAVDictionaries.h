@@ -3,6 +3,9 @@
 #include "ZAVDict.h"
 #include "ZavError.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <memory>
@@ -80,10 +83,83 @@ public:
 // The catalogue tables after the twelve description tables, in set order.
 extern const QStringList FurtherCatalogueTables;
 
-// The full set of a catalogue database: the twelve description dictionaries, then the
-// further tables; a further table the catalogue lacks is copied from AFallback (when it
-// has one), and its name goes into ATakenOver. A catalogue that cannot be opened raises
-// "Zur Datenbank %s konnte keine Verbindung aufgebaut werden."; a missing description table
-// raises the engine's error. The set in use is never touched.
+// The full set of a catalogue database, or of a key in the exchange form (default
+// mapping). A catalogue gives the twelve description dictionaries, then the further
+// tables. A dictionary the source lacks is copied from AFallback (when it has one), and its
+// name goes into ATakenOver. A source that cannot be read raises ECatalogueNotOpened
+// saying why; a catalogue missing a description table raises the engine's error. The set
+// in use is never touched.
 std::unique_ptr<TZAVDictionaries> BuildSetFromDB(const QString &ADatabase, const TZAVDictionaries *AFallback,
                                                   QStringList *ATakenOver = nullptr);
+
+// What a build from a key in the exchange form did: every data field found, where its
+// entries went, and which dictionaries came from the set in use instead.
+struct TZAVKeyReport
+{
+    struct TField
+    {
+        QString Field; // as the file spells it; a code type without a key type is named "Typ X"
+        int Rows = 0;
+        QString Table; // the dictionary it went to; empty: not taken over
+        bool Skipped = false; // left out by the caller's mapping (else: unknown field)
+    };
+    QList<TField> Fields;
+    // Dictionaries kept from the set in use, each with the reason ("kein Datenfeld in der
+    // Datei", "Datenfeld BART ohne Einträge").
+    QList<QPair<QString, QString>> Kept;
+    // Fields of the caller's mapping that the file does not hold.
+    QStringList UnusedMappings;
+    // The report in German, one line each, for a terminal or a message.
+    QString Text() const;
+};
+
+// The data field → dictionary mapping a caller chooses: data field (any case) to table
+// name, an empty table name leaves the field out. Fields not named keep their default.
+using TZAVKeyMapping = QHash<QString, QString>;
+
+// The SEP 3 key in the survey's exchange form (tables Woerterbuch and Schluesseltypen,
+// found without regard to case), read whole from an Access file, an SQLite file or a
+// postgresql:// address (its schema given as ?schema=NAME).
+class TZAVKeyExchange
+{
+public:
+    struct TField
+    {
+        QString Field; // Datenfeld as the file spells it first
+        int Rows = 0; // codes of all its types
+        QString DefaultTable; // empty: a field we do not know, never guessed
+    };
+
+    // The key of ASource, or null when ASource is a readable database without the exchange
+    // tables (a catalogue, say). Raises ECatalogueNotOpened with a German message for a
+    // source that cannot be read (missing, empty, a folder, no database, damaged).
+    static std::unique_ptr<TZAVKeyExchange> TryRead(const QString &ASource);
+
+    // The data fields in the order of Schluesseltypen, then code types without a key type.
+    QList<TField> Fields() const;
+    // The dictionary table of a known data field ("diverse": S3PETRO); empty when unknown.
+    static QString DefaultTable(const QString &AField);
+    // The 21 table names in set order.
+    static QStringList DictionaryTables();
+
+    // The 21 dictionaries, entries by AMapping over the defaults; a dictionary that gets
+    // no entries is copied from AFallback (when it has one). Raises EZavError for a mapping
+    // to a table that is none of the 21.
+    std::unique_ptr<TZAVDictionaries> Build(const TZAVKeyMapping &AMapping, const TZAVDictionaries *AFallback,
+                                            TZAVKeyReport *AReport = nullptr) const;
+
+    struct TType
+    {
+        QString Name; // Nebentypbez
+        QString Field; // Datenfeld
+    };
+    struct TCode
+    {
+        QString Type, Abbr, ClearText, Attribute;
+    };
+
+private:
+    TZAVKeyExchange() = default;
+    QList<TType> FTypes;
+    QList<TCode> FCodes;
+};

@@ -1,5 +1,6 @@
 #include "ZAV_Checks.h"
 
+#include "ZAVDictionaries.h"
 #include "ZAVParser.h"
 #include "ZAV_LayerFields.h"
 #include "ZAV_Profil.h"
@@ -169,6 +170,12 @@ TZAV_Hints ZAV_CheckMasterData(const TZAV_MasterValues &AValues)
                                          "umgerechnet %2, nicht in Deutschland.")
                               .arg(AValues.EPSG)
                               .arg(ZAV_GeoPointText(Point))});
+    }
+    for (const TZAV_MasterCode &C : AValues.Codes) {
+        const TZAVDict *Dict = ZAV_Dictionaries ? ZAV_Dictionaries->GetDictionary(C.Dictname) : nullptr;
+        if (!C.Code.isEmpty() && !(Dict && Dict->Find(C.Code, false)))
+            Hints.append({hkUnknownCode, nullptr, Record,
+                          QStringLiteral("%1: „%2“ steht nicht im Wörterbuch.").arg(C.Caption, C.Code)});
     }
     return Hints;
 }

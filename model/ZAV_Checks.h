@@ -37,6 +37,14 @@ struct TZAV_Hint
 };
 using TZAV_Hints = QList<TZAV_Hint>;
 
+// A coded master field and the code it holds, for the check against the dictionary set.
+struct TZAV_MasterCode
+{
+    QString Caption; // "TK 25"
+    QString Dictname; // "S3TK25"
+    QString Code;
+};
+
 // The master values the checks need, as the details page or the master row holds them;
 // NaN or 0 where a value is missing.
 struct TZAV_MasterValues
@@ -45,6 +53,7 @@ struct TZAV_MasterValues
     double Y = std::numeric_limits<double>::quiet_NaN();
     int EPSG = 0;
     double FinalDepth = std::numeric_limits<double>::quiet_NaN();
+    QList<TZAV_MasterCode> Codes; // the coded fields that hold a code
 };
 
 // The layer sequence in the profile's present order, against its final depth (MaxDepth,
@@ -52,8 +61,9 @@ struct TZAV_MasterValues
 TZAV_Hints ZAV_CheckLayers(const TZAV_Profil &AProfil);
 TZAV_Hints ZAV_CheckWaterlevels(const TZAV_Profil &AProfil);
 TZAV_Hints ZAV_CheckSamples(const TZAV_Profil &AProfil);
-// Final depth, and the coordinates against the area of Germany in the system of their EPSG
-// code (converted with PROJ); no EPSG code or no coordinates, nothing to check.
+// Final depth, the coordinates against the area of Germany in the system of their EPSG
+// code (converted with PROJ; no EPSG code or no coordinates, nothing to check), and the
+// codes against the dictionary set in use.
 TZAV_Hints ZAV_CheckMasterData(const TZAV_MasterValues &AValues);
 // Everything of one borehole: master data, layers, water levels, samples.
 TZAV_Hints ZAV_CheckBorehole(const TZAV_Profil &AProfil, const TZAV_MasterValues &AValues);

@@ -4,6 +4,7 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,10 @@ namespace {
 // West edge of the TK 25 grid, 5° 50′ E.
 constexpr double TK25West = 5.0 + 50.0 / 60.0;
 constexpr double TK25North = 56.0;
+// The box of ZAV_InTK25Area.
+constexpr double AreaSouth = 47.2;
+constexpr double AreaNorth = 55.1;
+constexpr double AreaEast = 15.1;
 
 // The one PROJ context and the transformation of the code last asked for: the details
 // page converts on every keystroke, and looking a system up in proj.db costs
@@ -140,7 +145,7 @@ bool ZAV_ToGeographic(int AEPSG, double AX, double AY, TZAV_GeoPoint &APoint, QS
 
 bool ZAV_InTK25Area(const TZAV_GeoPoint &APoint)
 {
-    return APoint.Lat >= 47.2 && APoint.Lat <= 55.1 && APoint.Lon >= TK25West && APoint.Lon <= 15.1;
+    return APoint.Lat >= AreaSouth && APoint.Lat <= AreaNorth && APoint.Lon >= TK25West && APoint.Lon <= AreaEast;
 }
 
 QString ZAV_TK25Number(const TZAV_GeoPoint &APoint)
@@ -150,6 +155,23 @@ QString ZAV_TK25Number(const TZAV_GeoPoint &APoint)
     const int Row = SnappedFloor((TK25North - APoint.Lat) * 10.0);      // rows of 6′
     const int Column = SnappedFloor((APoint.Lon - TK25West) * 6.0) + 1; // columns of 10′
     return QStringLiteral("%1").arg(Row * 100 + Column, 4, 10, QLatin1Char('0'));
+}
+
+bool ZAV_IsTK25Number(const QString &ANumber)
+{
+    if (ANumber.size() != 4)
+        return false;
+    for (const QChar C : ANumber) {
+        if (C < u'0' || C > u'9')
+            return false;
+    }
+    const int Row = ANumber.left(2).toInt();
+    const int Column = ANumber.mid(2).toInt();
+    // The sheet's centre, moved into the area: a sheet the area only touches at its edge
+    // still has a point there, and that point names it only when the sheet truly is one.
+    const double Lat = std::clamp(TK25North - (Row + 0.5) / 10.0, AreaSouth, AreaNorth);
+    const double Lon = std::clamp(TK25West + (Column - 0.5) / 6.0, TK25West, AreaEast);
+    return ZAV_TK25Number({Lon, Lat}) == ANumber;
 }
 
 TZAV_TK25Result ZAV_TK25FromCoordinates(int AEPSG, double AX, double AY)

@@ -25,6 +25,10 @@ bool ZAV_InTK25Area(const TZAV_GeoPoint &APoint);
 // on an edge belongs to the sheet south or east of it. Empty outside ZAV_InTK25Area.
 QString ZAV_TK25Number(const TZAV_GeoPoint &APoint);
 
+// Whether ANumber, exactly as given, is the number of a sheet ZAV_TK25Number yields for
+// some point of the area: four digits, row and column inside the grid ("7221", "0916").
+bool ZAV_IsTK25Number(const QString &ANumber);
+
 // The TK 25 sheet of a point given in EPSG:AEPSG: its number, or an empty number and a
 // German message saying why there is none.
 struct TZAV_TK25Result

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -71,23 +72,72 @@ QLineEdit *AddEditRow(QFormLayout *AForm, const char *AName, const QString &ACap
     return AddRow(AForm, NewEdit(AForm->parentWidget(), QString::fromLatin1(AName)), ACaption);
 }
 
+// A code no entry matches carries it here; its entry pointer (Qt::UserRole) is null.
+constexpr int FreeCodeRole = Qt::UserRole + 1;
+
+const TZAVAtom *AtomOfItem(const QComboBox *ACombo, int AIndex)
+{
+    if (AIndex < 0 || AIndex >= ACombo->count())
+        return nullptr;
+    return static_cast<const TZAVAtom *>(ACombo->itemData(AIndex).value<void *>());
+}
+
+bool IsEmptyEntry(const QComboBox *ACombo, int AIndex)
+{
+    return AIndex >= 0 && AIndex < ACombo->count() && ACombo->itemText(AIndex).isEmpty()
+        && !AtomOfItem(ACombo, AIndex) && !ACombo->itemData(AIndex, FreeCodeRole).isValid();
+}
+
+// Codes shown for one borehole go when the next one is shown.
+void RemoveFreeCodes(QComboBox *ACombo)
+{
+    for (int I = ACombo->count() - 1; I >= 0; --I) {
+        if (ACombo->itemData(I, FreeCodeRole).isValid())
+            ACombo->removeItem(I);
+    }
+}
+
 } // namespace
 
 void SortComboByText(QComboBox *ACombo)
 {
-    QList<std::pair<QString, QVariant>> Items;
+    struct TItem
+    {
+        QString Text;
+        QVariant Data;
+        QVariant FreeCode;
+        bool Chosen;
+    };
+    QList<TItem> Items;
     for (int I = 0; I < ACombo->count(); ++I)
-        Items.append({ACombo->itemText(I), ACombo->itemData(I)});
-    QCollator Collator{QLocale()};
+        Items.append({ACombo->itemText(I), ACombo->itemData(I), ACombo->itemData(I, FreeCodeRole),
+                      I == ACombo->currentIndex()});
+    // The texts are German whatever the user's locale: "Ä" beside "A", not after "Z".
+    QCollator Collator{QLocale(QLocale::German, QLocale::Germany)};
     Collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(Items.begin(), Items.end(),
-                     [&Collator](const auto &A, const auto &B) { return Collator.compare(A.first, B.first) < 0; });
-    const int Chosen = ACombo->currentIndex();
-    const QVariant ChosenData = Chosen >= 0 ? ACombo->itemData(Chosen) : QVariant();
+                     [&Collator](const TItem &A, const TItem &B) { return Collator.compare(A.Text, B.Text) < 0; });
+    const QSignalBlocker Quiet(ACombo);
     ACombo->clear();
-    for (const auto &[Text, Data] : Items)
-        ACombo->addItem(Text, Data);
-    ACombo->setCurrentIndex(Chosen >= 0 ? ACombo->findData(ChosenData) : -1);
+    int Chosen = -1;
+    for (const TItem &Item : std::as_const(Items)) {
+        if (Item.Chosen)
+            Chosen = ACombo->count();
+        ACombo->addItem(Item.Text, Item.Data);
+        if (Item.FreeCode.isValid())
+            ACombo->setItemData(ACombo->count() - 1, Item.FreeCode, FreeCodeRole);
+    }
+    ACombo->setCurrentIndex(Chosen);
+}
+
+QVariant CodeOfItem(const QComboBox *ACombo, int AIndex)
+{
+    if (const TZAVAtom *Atom = AtomOfItem(ACombo, AIndex))
+        return Atom->Abbr();
+    if (AIndex < 0 || AIndex >= ACombo->count())
+        return QVariant();
+    const QVariant Free = ACombo->itemData(AIndex, FreeCodeRole);
+    return Free.isValid() ? Free : QVariant();
 }
 
 TDetailsPage::TDetailsPage(TZAV3MainForm &AForm)
@@ -195,6 +245,9 @@ TDetailsPage::TDetailsPage(TZAV3MainForm &AForm)
     // The hints follow what is typed: the values are checked as they stand.
     for (QLineEdit *Checked : {edtXCoord, edtYCoord, edtEPSG, edtFinalDepth})
         connect(Checked, &QLineEdit::textChanged, this, [this] { Form().Guarded([&] { UpdateDetailsHints(); }); });
+    // Only the user's choice: filling and clearing the lists is no moment to check.
+    for (const TCodeField &F : std::as_const(FCodeFields))
+        connect(F.Combo, &QComboBox::activated, this, [this] { Form().Guarded([&] { UpdateDetailsHints(); }); });
 
     // Tab order as the fields are listed.
     QWidget *Order[] = {edtName,   cmbState,  cmbTK25,     BtnEnterTKNo, BtnTK25FromCoords, edtXCoord,
@@ -227,10 +280,18 @@ void TDetailsPage::PageEnter()
         F.ShownText = Master.FieldByName(QString::fromLatin1(F.Column)).AsString();
         F.Edit->setText(F.ShownText);
     }
-    // A code its list cannot show selects nothing, and then stays as stored.
+    // NULL and empty text show the empty entry; a code no entry matches is shown as such.
+    // Either stays as stored while the list is not changed.
     for (TCodeField &F : FCodeFields) {
+        RemoveFreeCodes(F.Combo);
         const QString Code = Master.FieldByName(QString::fromLatin1(F.Column)).AsString();
-        F.ShownIndex = IndexOfZAVAtom(Code, QString::fromLatin1(F.Dictname), F.Combo);
+        if (Code.isEmpty())
+            F.ShownIndex = IsEmptyEntry(F.Combo, 0) ? 0 : -1;
+        else {
+            F.ShownIndex = IndexOfZAVAtom(Code, QString::fromLatin1(F.Dictname), F.Combo);
+            if (F.ShownIndex < 0)
+                F.ShownIndex = ShowFreeCode(F, Code);
+        }
         F.Combo->setCurrentIndex(F.ShownIndex);
     }
     UpdateDetailsHints();
@@ -249,6 +310,11 @@ TZAV_MasterValues TDetailsPage::MasterValues() const
     Values.FinalDepth = Number(edtFinalDepth);
     const TZavTyped EPSG = ReadTypedInteger(edtEPSG->text());
     Values.EPSG = EPSG.IsValue() ? EPSG.Value.toInt() : 0;
+    for (const TCodeField &F : FCodeFields) {
+        const QString Code = CodeOfItem(F.Combo, F.Combo->currentIndex()).toString();
+        if (!Code.isEmpty())
+            Values.Codes.append({F.Caption, QString::fromLatin1(F.Dictname), Code});
+    }
     return Values;
 }
 
@@ -294,12 +360,12 @@ void TDetailsPage::ControlsToMaster()
         Values.append({QString::fromLatin1(F.Column), Typed.Stored()});
     }
     for (const TCodeField &F : std::as_const(FCodeFields)) {
-        // A list the user did not change keeps its stored code, also one it cannot show.
+        // A list the user did not change keeps its stored code, also one no entry matches;
+        // the empty entry stores NULL.
         const int Index = F.Combo->currentIndex();
         if (Index < 0 || Index == F.ShownIndex)
             continue;
-        const auto *Atom = static_cast<const TZAVAtom *>(F.Combo->itemData(Index).value<void *>());
-        Values.append({QString::fromLatin1(F.Column), Atom->Abbr()});
+        Values.append({QString::fromLatin1(F.Column), CodeOfItem(F.Combo, Index)});
     }
     if (Values.isEmpty())
         return;
@@ -356,20 +422,52 @@ void TDetailsPage::PageLeave()
     }
 }
 
+int TDetailsPage::ShowFreeCode(TCodeField &F, const QString &ACode)
+{
+    for (int I = 0; I < F.Combo->count(); ++I) {
+        if (F.Combo->itemData(I, FreeCodeRole).toString() == ACode)
+            return I;
+    }
+    const int At = IsEmptyEntry(F.Combo, 0) ? 1 : 0;
+    const QSignalBlocker Quiet(F.Combo);
+    // A heading has an entry, just not one to choose: it reads as its clear text.
+    const TZAVDict *Dict = ZAV_Dictionaries ? ZAV_Dictionaries->GetDictionary(QString::fromLatin1(F.Dictname)) : nullptr;
+    const TZAVAtom *Atom = Dict ? Dict->Find(ACode, false) : nullptr;
+    F.Combo->insertItem(At, Atom ? QStringLiteral("%1 (%2)").arg(Atom->ClearText(), ACode)
+                                 : QStringLiteral("%1 (nicht im Wörterbuch)").arg(ACode));
+    F.Combo->setItemData(At, ACode, FreeCodeRole);
+    if (F.ShownIndex >= At)
+        ++F.ShownIndex;
+    return At;
+}
+
+TDetailsPage::TCodeField &TDetailsPage::CodeFieldOf(const QComboBox *ACombo)
+{
+    for (TCodeField &F : FCodeFields) {
+        if (F.Combo == ACombo)
+            return F;
+    }
+    Q_UNREACHABLE();
+}
+
 void TDetailsPage::BtnEnterTKNoClick(QObject *)
 {
-    const int Selected = cmbTK25->currentIndex();
-    QString Number =
-        Selected >= 0 ? static_cast<const TZAVAtom *>(cmbTK25->itemData(Selected).value<void *>())->Abbr() : QString();
+    QString Number = CodeOfItem(cmbTK25, cmbTK25->currentIndex()).toString();
     if (!ZavDialogs().InputQuery(this, QStringLiteral("TK 25 Nummer eingeben"), QStringLiteral("TK 25"), Number))
         return;
-    const int Index = IndexOfZAVAtom(Number, QStringLiteral("S3TK25"), cmbTK25);
+    // A sheet the set lacks is taken when the grid has it; the text is stored as typed.
+    int Index = IndexOfZAVAtom(Number, QStringLiteral("S3TK25"), cmbTK25);
+    if (Index < 0 && ZAV_IsTK25Number(Number))
+        Index = ShowFreeCode(CodeFieldOf(cmbTK25), Number);
     if (Index >= 0) {
         cmbTK25->setCurrentIndex(Index);
+        UpdateDetailsHints();
         return;
     }
     ZavDialogs().MessageDlg(this, TZavDialogs::mkError,
-                            QStringLiteral("Die TK 25 mit der Nummer <%1> wurde nicht gefunden.").arg(Number),
+                            QStringLiteral("TK 25: <%1> ist keine Blattnummer. Erwartet werden vier Ziffern, Reihe "
+                                           "und Spalte eines Blattes in Deutschland, etwa <7916>.")
+                                .arg(Number),
                             QStringLiteral("TK 25 Eingabe fehlerhaft"), TZavDialogs::mbOK);
 }
 
@@ -400,14 +498,10 @@ void TDetailsPage::BtnTK25FromCoordsClick(QObject *)
         Tell(TZavDialogs::mkError, Result.Error);
         return;
     }
+    // A sheet the set lacks is shown as such; the hints name it.
     const int Index = IndexOfZAVAtom(Result.Number, QStringLiteral("S3TK25"), cmbTK25);
-    if (Index >= 0) {
-        cmbTK25->setCurrentIndex(Index);
-        return;
-    }
-    Tell(TZavDialogs::mkInformation,
-         QStringLiteral("Aus den Koordinaten ergibt sich die TK 25 mit der Nummer <%1>; das Wörterbuch enthält sie nicht.")
-             .arg(Result.Number));
+    cmbTK25->setCurrentIndex(Index >= 0 ? Index : ShowFreeCode(CodeFieldOf(cmbTK25), Result.Number));
+    UpdateDetailsHints();
 }
 
 // ---------------------------------------------------------------------------------------

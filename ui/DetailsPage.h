@@ -3,6 +3,8 @@
 #include "TypedFields.h"
 #include "ZavPage.h"
 
+#include <QVariant>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -68,6 +70,11 @@ private:
         QString Caption;
         int ShownIndex; // as filled when the page was entered
     };
+    // The index of the item showing ACode, a code no item of F's list carries, inserted
+    // after the empty entry when missing: "7221 (nicht im Wörterbuch)", or a heading's
+    // clear text and code.
+    int ShowFreeCode(TCodeField &F, const QString &ACode);
+    TCodeField &CodeFieldOf(const QComboBox *ACombo);
     // An edit field and the column it edits.
     struct TEditField
     {
@@ -89,6 +96,10 @@ private:
 // entry, or item (the entry was left out when the list was filled).
 int IndexOfZAVAtom(const QString &Abbreviation, const QString &Dictname, const QComboBox *TheItems);
 
-// Sorts a selection list by its shown text as a sorted list keeps it: in the order of the
-// user's locale, without regard to case; the items keep what they carry.
+// Sorts a selection list by its shown text: in German order, without regard to case; the
+// items keep what they carry, and the empty entry (empty text) stays first.
 void SortComboByText(QComboBox *ACombo);
+
+// The code the item at AIndex of a pick list stands for: its entry's abbreviation, a code
+// shown as "not in the dictionary", or null for the empty entry and for no item.
+QVariant CodeOfItem(const QComboBox *ACombo, int AIndex);

@@ -3,6 +3,7 @@
 #include "ExportDialog.h"
 #include "FormZAVDict.h"
 #include "MainForm.h"
+#include "ZAVDictNames.h"
 #include "ZAVDictionaries.h"
 
 #include <QAction>
@@ -53,7 +54,7 @@ void TDictionariesPage::ShowSet(const TZAVDictionaries *ASet)
         return;
     for (int I = 0; I < ASet->Count(); ++I) {
         TZAVDict *Dict = ASet->Dictionary(I);
-        auto *Item = new QListWidgetItem(Dict->Tablename(), LBDicts);
+        auto *Item = new QListWidgetItem(DictionaryDisplayName(Dict->Tablename()), LBDicts);
         Item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(Dict)));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ExportDialog.h"
 #include "MainForm.h"
+#include "ZAVDictNames.h"
 #include "ZAVDictionaries.h"
 #include "ZavDialogs.h"
 
@@ -10,9 +11,13 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +33,29 @@ TSetDatabase SetDatabase;
 QList<TZavReadFile> SetSources()
 {
     return {{DictionarySetDatabase(), QStringLiteral("die Datenbank, aus der der Wörterbuchsatz erstellt wurde")}};
+}
+
+// How a grade digit after the abbreviation is read; empty where the entry takes none.
+QString QuantityTypeName(TQuantityType AType)
+{
+    switch (AType) {
+    case qtAnzahl:
+        return QStringLiteral("Anzahl");
+    case qtMenge:
+        return QStringLiteral("Menge");
+    case qtStaerke:
+        return QStringLiteral("Stärke");
+    case qtQuality:
+        return QStringLiteral("Qualität");
+    case qtNone:
+        break;
+    }
+    return QString();
+}
+
+QString EntryCount(int ACount)
+{
+    return ACount == 1 ? QStringLiteral("1 Eintrag") : QStringLiteral("%1 Einträge").arg(ACount);
 }
 
 } // namespace
@@ -65,6 +93,77 @@ TFrameOKCancel::TFrameOKCancel(QDialog *AParent)
     connect(BtnCancel, &QPushButton::clicked, AParent, &QDialog::reject);
 }
 
+TFormZAVDictEntries::TFormZAVDictEntries(const TZAVDict &ADict, QWidget *AParent)
+    : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("FormZAVDictEntries"));
+    setWindowTitle(QStringLiteral("Wörterbuch %1").arg(DictionaryDisplayName(ADict.Tablename())));
+    auto *Outer = new QVBoxLayout(this);
+    auto *FilterRow = new QHBoxLayout;
+    auto *FilterCaption = new QLabel(QStringLiteral("&Filter"), this);
+    edtFilter = new QLineEdit(this);
+    edtFilter->setObjectName(QStringLiteral("edtFilter"));
+    edtFilter->setPlaceholderText(QStringLiteral("Kürzel oder Klartext"));
+    edtFilter->setClearButtonEnabled(true);
+    FilterCaption->setBuddy(edtFilter);
+    LblCount = new QLabel(this);
+    LblCount->setObjectName(QStringLiteral("LblCount"));
+    FilterRow->addWidget(FilterCaption);
+    FilterRow->addWidget(edtFilter, 1);
+    FilterRow->addWidget(LblCount);
+    Outer->addLayout(FilterRow);
+
+    lvEntries = new QTreeWidget(this);
+    lvEntries->setObjectName(QStringLiteral("lvEntries"));
+    lvEntries->setHeaderLabels({QStringLiteral("Kürzel"), QStringLiteral("Klartext"), QStringLiteral("Abstufung")});
+    lvEntries->setRootIsDecorated(false);
+    lvEntries->setUniformRowHeights(true);
+    lvEntries->setMinimumSize(620, 400);
+    QList<QTreeWidgetItem *> Items;
+    Items.reserve(ADict.Count());
+    for (int I = 0; I < ADict.Count(); ++I) {
+        const TZAVAtom *Atom = ADict.Atom(I);
+        Items.append(new QTreeWidgetItem({Atom->Abbr(), Atom->ClearText(), QuantityTypeName(Atom->QuantityType())}));
+    }
+    lvEntries->addTopLevelItems(Items);
+    lvEntries->resizeColumnToContents(0);
+    lvEntries->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    lvEntries->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    lvEntries->header()->setStretchLastSection(false);
+    Outer->addWidget(lvEntries, 1);
+
+    auto *Bottom = new QHBoxLayout;
+    Bottom->addStretch();
+    BtnClose = new QPushButton(QStringLiteral("Schließen"), this);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    BtnClose->setAutoDefault(false);
+    Bottom->addWidget(BtnClose);
+    Outer->addLayout(Bottom);
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(edtFilter, &QLineEdit::textChanged, this, [this] { edtFilterChange(edtFilter); });
+    edtFilterChange(nullptr);
+}
+
+void TFormZAVDictEntries::edtFilterChange(QObject *)
+{
+    const QString Filter = edtFilter->text().trimmed();
+    const int Total = lvEntries->topLevelItemCount();
+    int Shown = 0;
+    for (int I = 0; I < Total; ++I) {
+        QTreeWidgetItem *Item = lvEntries->topLevelItem(I);
+        const bool Match = Filter.isEmpty() || Item->text(0).contains(Filter, Qt::CaseInsensitive)
+                           || Item->text(1).contains(Filter, Qt::CaseInsensitive);
+        Item->setHidden(!Match);
+        Shown += Match ? 1 : 0;
+    }
+    if (Filter.isEmpty())
+        LblCount->setText(EntryCount(Total));
+    else if (Total == 1)
+        LblCount->setText(QStringLiteral("%1 von 1 Eintrag").arg(Shown));
+    else
+        LblCount->setText(QStringLiteral("%1 von %2 Einträgen").arg(Shown).arg(Total));
+}
+
 TFormZAVDict::TFormZAVDict(TZAV3MainForm &AForm)
     : QDialog(&AForm)
     , FForm(AForm)
@@ -76,6 +175,9 @@ TFormZAVDict::TFormZAVDict(TZAV3MainForm &AForm)
     LBoxItems = new QListWidget(this);
     LBoxItems->setObjectName(QStringLiteral("LBoxItems"));
     LBoxItems->setMinimumSize(385, 337);
+    // Double-click opens the entries, as the button does.
+    connect(LBoxItems, &QListWidget::itemActivated, this,
+            [this] { FForm.Guarded([this] { OnShowEntriesClick(LBoxItems); }); });
     Body->addWidget(LBoxItems, 1);
     auto *Buttons = new QVBoxLayout;
     auto AddButton = [&](const QString &AName, const QString &ACaption, void (TFormZAVDict::*AClick)(QObject *)) {
@@ -95,6 +197,8 @@ TFormZAVDict::TFormZAVDict(TZAV3MainForm &AForm)
                           &TFormZAVDict::OnCreateFromDBClick);
     BtnLoadFile = AddButton(QStringLiteral("BtnLoadFile"), QStringLiteral("Wörterbuchdatei laden..."),
                             &TFormZAVDict::OnLoadFileClick);
+    BtnShowEntries = AddButton(QStringLiteral("BtnShowEntries"), QStringLiteral("Einträge anzeigen..."),
+                               &TFormZAVDict::OnShowEntriesClick);
     Buttons->addSpacing(12);
     BtnMakeDefault = AddButton(QStringLiteral("BtnMakeDefault"), QStringLiteral("Als Standard verwenden"),
                                &TFormZAVDict::OnMakeDefaultClick);
@@ -106,18 +210,33 @@ TFormZAVDict::TFormZAVDict(TZAV3MainForm &AForm)
     TFrameOKCancel1 = new TFrameOKCancel(this);
     TFrameOKCancel1->BtnCancel->hide();
     Outer->addWidget(TFrameOKCancel1);
+    connect(LBoxItems, &QListWidget::currentRowChanged, this,
+            [this](int ARow) { BtnShowEntries->setEnabled(ARow >= 0); });
     FillItems();
 }
 
 void TFormZAVDict::FillItems()
 {
+    const int Row = LBoxItems->currentRow();
     LBoxItems->clear();
-    if (!ZAV_Dictionaries)
-        return;
-    for (int I = 0; I < ZAV_Dictionaries->Count(); ++I) {
-        const TZAVDict *Dict = ZAV_Dictionaries->Dictionary(I);
-        LBoxItems->addItem(QStringLiteral("%1 (%2 Einträge)").arg(Dict->Tablename()).arg(Dict->Count()));
+    if (ZAV_Dictionaries) {
+        for (int I = 0; I < ZAV_Dictionaries->Count(); ++I) {
+            const TZAVDict *Dict = ZAV_Dictionaries->Dictionary(I);
+            LBoxItems->addItem(
+                QStringLiteral("%1: %2").arg(DictionaryDisplayName(Dict->Tablename()), EntryCount(Dict->Count())));
+        }
     }
+    LBoxItems->setCurrentRow(Row < LBoxItems->count() ? Row : -1);
+    BtnShowEntries->setEnabled(LBoxItems->currentRow() >= 0);
+}
+
+void TFormZAVDict::OnShowEntriesClick(QObject *)
+{
+    const int Row = LBoxItems->currentRow();
+    if (!ZAV_Dictionaries || Row < 0 || Row >= ZAV_Dictionaries->Count())
+        return;
+    TFormZAVDictEntries Entries(*ZAV_Dictionaries->Dictionary(Row), this);
+    ZavDialogs().ExecDialog(&Entries);
 }
 
 void TFormZAVDict::OnSaveClick(QObject *)

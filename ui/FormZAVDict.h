@@ -3,9 +3,13 @@
 #include <QDialog>
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTreeWidget;
 class TZAV3MainForm;
+class TZAVDict;
 class TZAVDictionaries;
 
 // A strip of dialog buttons along the bottom of its parent: OK closes with Accepted, the
@@ -21,8 +25,27 @@ public:
     QPushButton *BtnCancel = nullptr;
 };
 
+// The entries of one dictionary to read: abbreviation, clear text and how a grade digit
+// after the abbreviation is read, narrowed by a filter on abbreviation or clear text.
+class TFormZAVDictEntries : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormZAVDictEntries(const TZAVDict &ADict, QWidget *AParent);
+
+    // Shows the entries whose abbreviation or clear text contains the filter text,
+    // without regard to case; all of them for an empty filter.
+    void edtFilterChange(QObject *Sender);
+
+    QLineEdit *edtFilter = nullptr;
+    QTreeWidget *lvEntries = nullptr;
+    QLabel *LblCount = nullptr;
+    QPushButton *BtnClose = nullptr;
+};
+
 // The dictionary set dialog "ZAV3 Wörterbücher": the dictionaries of the set in use with
-// their entry counts, and the ways to replace the set (from a catalogue database, from a
+// their entry counts, the entries of the one selected to browse, and the ways to replace the set (from a catalogue database, from a
 // dictionary file, the built-in set), to save it and to keep it for later starts.
 class TFormZAVDict : public QDialog
 {
@@ -31,7 +54,8 @@ class TFormZAVDict : public QDialog
 public:
     explicit TFormZAVDict(TZAV3MainForm &AForm);
 
-    // One line per dictionary of the set in use: "%s (%d Einträge)".
+    // One line per dictionary of the set in use: "Petrologie (S3PETRO): 12 Einträge"; the
+    // selected row stays selected.
     void FillItems();
 
     void OnSaveClick(QObject *Sender);
@@ -39,6 +63,8 @@ public:
     void OnLoadFileClick(QObject *Sender);
     void OnMakeDefaultClick(QObject *Sender);
     void OnBuiltInClick(QObject *Sender);
+    // Shows the entries of the selected dictionary in a TFormZAVDictEntries.
+    void OnShowEntriesClick(QObject *Sender);
 
     QListWidget *LBoxItems = nullptr;
     QPushButton *BtnSave = nullptr;
@@ -46,6 +72,7 @@ public:
     QPushButton *BtnLoadFile = nullptr;
     QPushButton *BtnMakeDefault = nullptr;
     QPushButton *BtnBuiltIn = nullptr;
+    QPushButton *BtnShowEntries = nullptr;
     TFrameOKCancel *TFrameOKCancel1 = nullptr;
 
 private:

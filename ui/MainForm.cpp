@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -120,6 +121,25 @@ bool IsHeadingCode(const QString &AText)
             return false;
     }
     return true;
+}
+
+// What a clear text reads as: two texts differing only in case or spacing read alike.
+QString ReadsAs(const TZAVAtom *AAtom)
+{
+    return AAtom->ClearText().simplified().toCaseFolded();
+}
+
+// How an entry reads in a pick list: its clear text, with its code where another entry
+// reads alike (AReadings counts the entries per reading: "Sonstiges (X1)"), and its code
+// alone without a clear text, which would look like the empty entry.
+QString ShownTextOfAtom(const TZAVAtom *AAtom, const QHash<QString, int> &AReadings)
+{
+    const QString Reading = ReadsAs(AAtom);
+    if (Reading.isEmpty())
+        return AAtom->Abbr();
+    if (AReadings.value(Reading) > 1)
+        return QStringLiteral("%1 (%2)").arg(AAtom->ClearText(), AAtom->Abbr());
+    return AAtom->ClearText();
 }
 
 } // namespace
@@ -344,9 +364,10 @@ void TZAV3MainForm::ShowDictionaries()
     FillItemsFromDict(D.cmbTech, QStringLiteral("S3ASBBV"), true);
     FillItemsFromDict(D.cmbPurpose, QStringLiteral("S3BZW"), true);
     FillItemsFromDict(D.cmbConfLevel, QStringLiteral("S3VERT"), true);
-    // The two sorted lists end sorted by their shown text.
-    SortComboByText(D.cmbTK25);
-    SortComboByText(D.cmbTech);
+    // Every list is read by its text: sorted by it, whatever order the codes have.
+    for (QComboBox *Combo : {D.cmbState, D.cmbCoordSys, D.cmbCoordFind, D.cmbHFind, D.cmbHSys, D.cmbTK25, D.cmbArfach,
+                             D.cmbType, D.cmbTech, D.cmbPurpose, D.cmbConfLevel})
+        SortComboByText(Combo);
 }
 
 void TZAV3MainForm::ReplaceDictionaries(std::unique_ptr<TZAVDictionaries> ASet, const QString &ASource)
@@ -403,12 +424,19 @@ bool TZAV3MainForm::FillItemsFromDict(QComboBox *TheItems, const QString &Dictna
         return false;
     TheItems->clear();
     TheItems->setUpdatesEnabled(false);
+    QList<TZAVAtom *> Offered;
+    QHash<QString, int> Readings;
     for (int I = 0; I < Dict->Count(); ++I) {
         TZAVAtom *Atom = Dict->Atom(I);
         if (SkipHeadings && IsHeadingCode(Atom->Abbr()))
             continue;
-        TheItems->addItem(Atom->ClearText(), QVariant::fromValue(static_cast<void *>(Atom)));
+        Offered.append(Atom);
+        ++Readings[ReadsAs(Atom)];
     }
+    // First the empty entry, which clears the choice (it carries no entry: NULL).
+    TheItems->addItem(QString());
+    for (TZAVAtom *Atom : std::as_const(Offered))
+        TheItems->addItem(ShownTextOfAtom(Atom, Readings), QVariant::fromValue(static_cast<void *>(Atom)));
     // Nothing is chosen until a borehole's value selects its entry.
     TheItems->setCurrentIndex(-1);
     TheItems->setUpdatesEnabled(true);

@@ -1,10 +1,12 @@
 #include "SearchPanel.h"
 
 #include "MainForm.h"
+#include "ZAVDictNames.h"
 #include "ZAVDictionaries.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -84,9 +86,14 @@ void TSearchPanel::RebuildGroups(const TZAVDictionaries *ASet)
         return;
     QFont Bold = lvSearchResults->font();
     Bold.setBold(true);
+    const QFontMetrics Metrics(Bold);
+    int Widest = 0;
     for (int I = 0; I < ASet->Count(); ++I) {
         auto *Group = new QTreeWidgetItem(lvSearchResults);
-        Group->setText(colAbbr, ASet->Dictionary(I)->Tablename());
+        const QString Name = DictionaryDisplayName(ASet->Dictionary(I)->Tablename());
+        Widest = qMax(Widest, Metrics.horizontalAdvance(Name));
+        Group->setText(colAbbr, Name);
+        Group->setToolTip(colAbbr, Name);
         Group->setFirstColumnSpanned(true);
         Group->setFont(colAbbr, Bold);
         Group->setFlags(Qt::ItemIsEnabled);
@@ -94,6 +101,9 @@ void TSearchPanel::RebuildGroups(const TZAVDictionaries *ASet)
         Group->setExpanded(true);
         Group->setHidden(true); // a group shows with its first row
     }
+    // A group's name spans both columns: they must be wide enough to scroll it into view.
+    const int Room = Widest + lvSearchResults->indentation() + 2 * Metrics.averageCharWidth();
+    lvSearchResults->setColumnWidth(colClearText, qMax(170, Room - lvSearchResults->columnWidth(colAbbr)));
 }
 
 QTreeWidgetItem *TSearchPanel::Group(int AIndex) const

@@ -1,10 +1,15 @@
-// Loading the dictionary set, looking codes up and searching clear texts.
+// Loading the dictionary set, looking codes up and searching clear texts; building the set
+// from a key in the exchange form of the full key's size (target under 0.5 s).
 
+#include "BenchMain.h"
 #include "RawResource.h"
 #include "SyntheticSets.h"
 #include "ZAVDictionaries.h"
+#include "ZavConnection.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +115,58 @@ void BM_FindClearTextFullSize(benchmark::State &State)
 }
 BENCHMARK(BM_FindClearTextFullSize)->Unit(benchmark::kMillisecond);
 
+// A key in the exchange form as SQLite: 16,368 codes in 200 types over the 21 data fields
+// and "diverse", the codes stored round-robin over the types as the survey's file is.
+const QString &FullSizeExchangeKey()
+{
+    static const QString Path = [] {
+        static const char *const Fields[22] = {"PETRO", "FARBE", "KSYS",  "HSYS",  "SART",  "KALKGEH", "STRAT", "GENESE",
+                                               "BGRUPPE", "ZUSATZ", "BESCHBG", "BESCHBV", "ARFACH", "KFIND", "HFIND",
+                                               "BART",  "BVER",  "BZW",   "VERTR", "BLAND", "TK25",  "diverse"};
+        const QString P = QDir(BenchWorkDir()).filePath(QStringLiteral("key_exchange.sqlite"));
+        TZavConnection Conn;
+        Conn.OpenNew(P);
+        TZavTransaction T(Conn);
+        Conn.ExecRaw(QStringLiteral("CREATE TABLE Schluesseltypen (Nebentypbez TEXT, Datenfeld TEXT, Langtext TEXT, "
+                                    "Bemerkung TEXT)"));
+        Conn.ExecRaw(QStringLiteral("CREATE TABLE Woerterbuch (Typ TEXT, Kuerzel TEXT, Klartext TEXT, Attribute TEXT, "
+                                    "Stand REAL, Bemerkung TEXT)"));
+        for (int I = 0; I < 200; ++I)
+            Conn.ExecRaw(QStringLiteral("INSERT INTO Schluesseltypen VALUES ('Typ_%1', '%2', 'Langtext %1', NULL)")
+                             .arg(I)
+                             .arg(QString::fromLatin1(Fields[I % 22])));
+        Conn.ExecRaw(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<16367) "
+            "INSERT INTO Woerterbuch SELECT 'Typ_' || (i % 200), printf('c%05d', (i*7919) % 16368), "
+            "printf('Klartext %05d [x]', i), CASE i % 5 WHEN 1 THEN 'Quant_A' WHEN 2 THEN 'quant_m,Quant_S' "
+            "WHEN 3 THEN '' ELSE NULL END, 44378.0, NULL FROM n"));
+        T.Commit();
+        return P;
+    }();
+    return Path;
+}
+
+void BM_BuildSetFromExchangeKey(benchmark::State &AState)
+{
+    const QString &Path = FullSizeExchangeKey();
+    const TZAVDictionaries &Fallback = BuiltIn();
+    int Entries = 0;
+    for (auto _ : AState) {
+        std::unique_ptr<TZAVDictionaries> Set = BuildSetFromDB(Path, &Fallback);
+        AState.PauseTiming();
+        Entries = 0;
+        for (int I = 0; I < Set->Count(); ++I)
+            Entries += Set->Dictionary(I)->Count();
+        Set.reset();
+        AState.ResumeTiming();
+    }
+    AState.counters["entries"] = Entries;
+}
+BENCHMARK(BM_BuildSetFromExchangeKey)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return RunFileBenchmarks<QCoreApplication>(argc, argv, "bench_dictionaries");
+}

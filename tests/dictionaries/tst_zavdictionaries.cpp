@@ -1,10 +1,15 @@
 #include "RawResource.h"
 #include "Str_util.h"
+#include "ZAVDictNames.h"
 #include "ZAVDictionaries.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -284,9 +289,109 @@ private slots:
         try {
             LoadDictionariesFromFile(Path);
             QFAIL("no error");
-        } catch (const EReadError &E) {
-            QCOMPARE(E.Message(), QStringLiteral("Stream-Lesefehler"));
+        } catch (const Exception &E) {
+            QCOMPARE(E.Message(), QStringLiteral("Die Wörterbuchdatei „%1“ ist beschädigt oder unvollständig.")
+                                      .arg(QDir::toNativeSeparators(Path)));
         }
+    }
+
+    void nonDictionaryFilesSaySo_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QString Not = QStringLiteral("Die Datei „%1“ ist keine Wörterbuchdatei. ");
+        const QString Format = Not + QStringLiteral("Ihr Inhalt hat nicht das Format eines Wörterbuchsatzes.");
+        const QByteArray Good = ResourceBytes();
+        QTest::newRow("empty file") << QByteArray() << Not + QStringLiteral("Sie ist leer.");
+        QTest::newRow("text file") << QByteArray("S3PETRO;Kuerzel;Klartext\r\nG;Kies\r\n")
+                                   << Not + QStringLiteral("Sie enthält Text.");
+        QTest::newRow("text file in UTF-8 with umlauts") << QStringLiteral("Höhe über NN\n").toUtf8()
+                                                         << Not + QStringLiteral("Sie enthält Text.");
+        QTest::newRow("one line of text without line break") << QByteArray("abc") << Not + QStringLiteral("Sie enthält Text.");
+        QTest::newRow("random bytes") << QByteArray::fromHex("8f3a00ffd2c47e0119b6e5aa0000f0") << Format;
+        QTest::newRow("Latin-1 text") << QByteArray("H\xf6he \xfc" "ber NN") << Not + QStringLiteral("Sie enthält Text.");
+        QTest::newRow("list of another class") << QByteArray::fromHex("0101000000") + QByteArray("\x05\0\0\0T\0X\0Y\0Z\0W\0", 14)
+                                               << Format;
+        QTest::newRow("dictionary file cut short") << Good.left(Good.size() / 3)
+                                                   << QStringLiteral("Die Wörterbuchdatei „%1“ ist beschädigt oder unvollständig.");
+        QTest::newRow("dictionary file cut inside its head") << Good.left(7)
+                                                             << QStringLiteral("Die Wörterbuchdatei „%1“ ist beschädigt oder unvollständig.");
+        QTest::newRow("too short for a head") << QByteArray("\x01\x05\x00", 3) << Format;
+    }
+
+    void nonDictionaryFilesSaySo()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("Liste.txt"));
+        QFile F(Path);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(content);
+        F.close();
+        // The set in use is another object; a failed load leaves it as it was.
+        std::unique_ptr<TZAVDictionaries> InUse = LoadDictionariesFromResource();
+        ZAV_Dictionaries = InUse.get();
+        const auto Reset = qScopeGuard([] { ZAV_Dictionaries = nullptr; });
+        const int Petro = InUse->GetDictionary(wbPetro)->Count();
+        try {
+            LoadDictionariesFromFile(Path);
+            QFAIL("no error");
+        } catch (const Exception &E) {
+            QCOMPARE(E.Message(), message.arg(QDir::toNativeSeparators(QFileInfo(Path).absoluteFilePath())));
+            QVERIFY(!E.Message().contains(QStringLiteral("Stream")));
+        }
+        QCOMPARE(ZAV_Dictionaries, InUse.get());
+        QCOMPARE(InUse->Count(), 21);
+        QCOMPARE(InUse->GetDictionary(wbPetro)->Count(), Petro);
+    }
+
+    void missingFileSaysItCannotBeOpened()
+    {
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("fehlt.WB3"));
+        try {
+            LoadDictionariesFromFile(Path);
+            QFAIL("no error");
+        } catch (const EFOpenError &E) {
+            QVERIFY2(E.Message().contains(QStringLiteral("Die Datei wurde nicht gefunden")), qPrintable(E.Message()));
+        }
+    }
+
+    void everyDictionaryHasAGermanName()
+    {
+        std::unique_ptr<TZAVDictionaries> Set = LoadDictionariesFromResource();
+        QSet<QString> Names;
+        for (const QString &Table : SetOrder) {
+            const QString Name = DictionaryGermanName(Table);
+            QVERIFY2(!Name.isEmpty(), qPrintable(Table));
+            QCOMPARE(DictionaryDisplayName(Table), QStringLiteral("%1 (%2)").arg(Name, Table));
+            Names.insert(Name);
+        }
+        QCOMPARE(Names.size(), SetOrder.size());
+    }
+
+    void displayNames_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("layer field") << QStringLiteral("S3PETRO") << QStringLiteral("Petrologie (S3PETRO)");
+        QTest::newRow("layer field with a short caption") << QStringLiteral("S3BSBG")
+                                                          << QStringLiteral("Beschaffenheit nach Bohrgut (S3BSBG)");
+        QTest::newRow("borehole field with umlaut") << QStringLiteral("S3HFIND")
+                                                    << QStringLiteral("Bestimmungsart der Höhe (S3HFIND)");
+        QTest::newRow("borehole field as the page writes it") << QStringLiteral("S3ASBBV")
+                                                              << QStringLiteral("techn. Verfahren (S3ASBBV)");
+        QTest::newRow("unknown table") << QStringLiteral("S3NEU") << QStringLiteral("S3NEU");
+        QTest::newRow("known name in other case is unknown") << QStringLiteral("s3petro") << QStringLiteral("s3petro");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void displayNames()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, shown);
+        QCOMPARE(DictionaryDisplayName(table), shown);
     }
 
     void damagedFilesRaiseErrorsAndNeverCrash()

@@ -77,7 +77,11 @@ private slots:
     void samples();
     void masterData_data();
     void masterData();
+    void masterCodes_data();
+    void masterCodes();
     void tk25_data();
+    void tk25NumberTyped_data();
+    void tk25NumberTyped();
     void tk25();
 
 private:
@@ -358,6 +362,37 @@ void TestChecks::masterData()
     CompareByPrefix(Lines(ZAV_CheckMasterData(Values)), expected);
 }
 
+void TestChecks::masterCodes_data()
+{
+    QTest::addColumn<QString>("dictname");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("sheet of the set") << u"S3TK25"_s << u"7916"_s << QStringList();
+    QTest::newRow("sheet the set lacks")
+        << u"S3TK25"_s << u"7221"_s << QStringList{u"Stammdaten: TK 25: „7221“ steht nicht im Wörterbuch."_s};
+    QTest::newRow("code with a trailing blank")
+        << u"S3TK25"_s << u"7916 "_s << QStringList{u"Stammdaten: TK 25: „7916 “ steht nicht im Wörterbuch."_s};
+    QTest::newRow("a heading has its entry") << u"S3KSYS"_s << u"1.1.2"_s << QStringList();
+    QTest::newRow("no code: nothing to check") << u"S3TK25"_s << QString() << QStringList();
+    QTest::newRow("dictionary missing from the set")
+        << u"S3NICHTDA"_s << u"A"_s << QStringList{u"Stammdaten: TK 25: „A“ steht nicht im Wörterbuch."_s};
+}
+
+void TestChecks::masterCodes()
+{
+    QFETCH(QString, dictname);
+    QFETCH(QString, code);
+    QFETCH(QStringList, expected);
+
+    TZAV_MasterValues Values;
+    Values.Codes.append({u"TK 25"_s, dictname, code});
+    QCOMPARE(Lines(ZAV_CheckMasterData(Values)), expected);
+    // Only a hint: the kind says so, and nothing about the values is refused.
+    for (const TZAV_Hint &Hint : ZAV_CheckMasterData(Values))
+        QCOMPARE(int(Hint.Kind), int(hkUnknownCode));
+}
+
 void TestChecks::tk25_data()
 {
     QTest::addColumn<int>("epsg");
@@ -403,6 +438,44 @@ void TestChecks::tk25()
     QVERIFY2(Result.Error.startsWith(error) && Result.Error.isEmpty() == error.isEmpty(), qPrintable(Result.Error));
     // Asking again gives the same answer: the transformation is kept between calls.
     QCOMPARE(ZAV_TK25FromCoordinates(epsg, x, y).Number, number);
+    // Every number the coordinates yield may also be typed.
+    if (!number.isEmpty())
+        QVERIFY(ZAV_IsTK25Number(number));
+}
+
+void TestChecks::tk25NumberTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sheet");
+
+    QTest::newRow("Stuttgart-Nordost") << u"7221"_s << true;
+    QTest::newRow("the worked example") << u"7916"_s << true;
+    QTest::newRow("leading zero, the far north") << u"0916"_s << true;
+    QTest::newRow("first column") << u"5101"_s << true;
+    QTest::newRow("last column") << u"5056"_s << true;
+    QTest::newRow("column past the east edge") << u"5057"_s << false;
+    QTest::newRow("column 0") << u"5100"_s << false;
+    QTest::newRow("row on the south edge") << u"8830"_s << true;
+    QTest::newRow("row past the south edge") << u"8930"_s << false;
+    QTest::newRow("first row") << u"0930"_s << true;
+    QTest::newRow("row north of the area") << u"0830"_s << false;
+    QTest::newRow("0000") << u"0000"_s << false;
+    QTest::newRow("9999") << u"9999"_s << false;
+    QTest::newRow("three digits") << u"916"_s << false;
+    QTest::newRow("five digits") << u"07221"_s << false;
+    QTest::newRow("trailing blank") << u"7221 "_s << false;
+    QTest::newRow("leading blank") << u" 7221"_s << false;
+    QTest::newRow("a letter") << u"72a1"_s << false;
+    QTest::newRow("Arabic-Indic digits") << u"\u0667\u0662\u0662\u0661"_s << false;
+    QTest::newRow("sign") << u"+721"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestChecks::tk25NumberTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, sheet);
+    QCOMPARE(ZAV_IsTK25Number(typed), sheet);
 }
 
 QTEST_GUILESS_MAIN(TestChecks)

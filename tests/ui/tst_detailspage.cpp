@@ -11,6 +11,7 @@
 #include "ZAVDictionaries.h"
 
 #include <QClipboard>
+#include <QCollator>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,6 +43,13 @@ QString Shown(QWidget *AControl)
     return Combo->currentIndex() < 0 ? QString() : Combo->currentText();
 }
 
+// As the user picks an entry from the popup: the index, then the signal of a choice.
+void Choose(QComboBox *ACombo, int AIndex)
+{
+    ACombo->setCurrentIndex(AIndex);
+    Q_EMIT ACombo->activated(AIndex);
+}
+
 } // namespace
 
 class TestDetailsPage : public TWindowTest
@@ -66,6 +74,13 @@ private slots:
     void hintsFollowTheTypedValues();
     void otherDecimalMarkAndAmbiguousNumbers();
     void wheelOverAPickListChangesNothing();
+    void pickListsReadInGermanOrder_data();
+    void pickListsReadInGermanOrder();
+    void emptyEntryStoresNull_data();
+    void emptyEntryStoresNull();
+    void alikeEntriesShowTheirCodes_data();
+    void alikeEntriesShowTheirCodes();
+    void unknownCodeKeptWhileOthersChange();
 
 private:
     // A catalogue with one borehole (LOCID 1) holding AValues, opened, its page shown.
@@ -104,13 +119,25 @@ void TestDetailsPage::storedValuesSurviveAVisit_data()
                                                    << u"0,3"_s;
     QTest::newRow("EPSG 25832") << u"EPSG"_s << u"25832"_s << u"edtEPSG"_s << u"25832"_s;
     QTest::newRow("EPSG NULL") << u"EPSG"_s << u"NULL"_s << u"edtEPSG"_s << QString();
-    QTest::newRow("coordinate system offered") << u"KSYS"_s << u"'GK3'"_s << u"cmbCoordSys"_s << u"S3KSYS:GK3"_s;
+    QTest::newRow("coordinate system offered, alike another")
+        << u"KSYS"_s << u"'GK3'"_s << u"cmbCoordSys"_s << u"Gauß-Krüger, Bessel-DHDN, 3. Gitterstreifen (GK3)"_s;
     QTest::newRow("coordinate system an EPSG number") << u"KSYS"_s << u"'25832'"_s << u"cmbCoordSys"_s
                                                       << u"S3KSYS:25832"_s;
-    QTest::newRow("coordinate system a heading") << u"KSYS"_s << u"'1.1.2'"_s << u"cmbCoordSys"_s << QString();
+    QTest::newRow("coordinate system a heading") << u"KSYS"_s << u"'1.1.2'"_s << u"cmbCoordSys"_s
+                                                 << u"Amtliche Koordinatensysteme in EPSG-Codes (1.1.2)"_s;
     QTest::newRow("confidentiality 2") << u"VERTR"_s << u"'2'"_s << u"cmbConfLevel"_s << u"S3VERT:2"_s;
     QTest::newRow("confidentiality V1") << u"VERTR"_s << u"'V1'"_s << u"cmbConfLevel"_s << u"S3VERT:V1"_s;
-    QTest::newRow("federal state unknown") << u"BLAND"_s << u"'XX'"_s << u"cmbState"_s << QString();
+    QTest::newRow("federal state unknown") << u"BLAND"_s << u"'XX'"_s << u"cmbState"_s
+                                           << u"XX (nicht im Wörterbuch)"_s;
+    QTest::newRow("federal state with a trailing blank")
+        << u"BLAND"_s << u"'BW '"_s << u"cmbState"_s << u"BW  (nicht im Wörterbuch)"_s;
+    QTest::newRow("federal state in lower case") << u"BLAND"_s << u"'bw'"_s << u"cmbState"_s
+                                                 << u"bw (nicht im Wörterbuch)"_s;
+    QTest::newRow("federal state NULL") << u"BLAND"_s << u"NULL"_s << u"cmbState"_s << QString();
+    QTest::newRow("map sheet the set lacks") << u"TK25"_s << u"'7221'"_s << u"cmbTK25"_s
+                                             << u"7221 (nicht im Wörterbuch)"_s;
+    QTest::newRow("purpose, a list of headings only") << u"BZW"_s << u"'GWM'"_s << u"cmbPurpose"_s
+                                                      << u"GWM (nicht im Wörterbuch)"_s;
     QTest::newRow("map sheet offered") << u"TK25"_s << u"'7916'"_s << u"cmbTK25"_s << u"S3TK25:7916"_s;
     QTest::newRow("first map sheet") << u"TK25"_s << u"'0086'"_s << u"cmbTK25"_s << u"S3TK25:0086"_s;
     QTest::newRow("empty code") << u"HSYS"_s << u"''"_s << u"cmbHSys"_s << QString();
@@ -152,7 +179,7 @@ void TestDetailsPage::codesSurviveWithoutDictionaries()
     for (QComboBox *Combo : Page()->findChildren<QComboBox *>())
         Combo->clear();
     CommandOf(*FForm, "EditBorehole")->trigger();
-    QCOMPARE(Page()->cmbCoordSys->currentIndex(), -1);
+    QCOMPARE(Page()->cmbCoordSys->currentText(), u"GK3 (nicht im Wörterbuch)"_s);
     Back();
     QCOMPARE(Rows(Path, u"SELECT KSYS, VERTR, TK25, BLAND FROM S3STAMM"_s), QStringList{u"GK3|V1|7916|BW"_s});
     // The start page still lists the borehole, showing the code itself.
@@ -292,28 +319,39 @@ void TestDetailsPage::mapSheetByNumber_data()
 {
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("entered");
-    QTest::addColumn<QString>("selected"); // code, or empty for none
+    QTest::addColumn<QString>("stored"); // quote(TK25) afterwards
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("error");
-    QTest::newRow("found") << true << u"7916"_s << u"7916"_s << QString();
-    QTest::newRow("not found") << true << u"9999"_s << QString()
-                               << u"Die TK 25 mit der Nummer <9999> wurde nicht gefunden. | TK 25 Eingabe fehlerhaft"_s;
-    QTest::newRow("trailing blank") << true << u"7916 "_s << QString()
-                                    << u"Die TK 25 mit der Nummer <7916 > wurde nicht gefunden. | TK 25 Eingabe fehlerhaft"_s;
-    QTest::newRow("the first sheet") << true << u"0086"_s << u"0086"_s << QString();
-    QTest::newRow("cancelled") << false << QString() << QString() << QString();
+    const auto Refused = [](const QString &ANumber) {
+        return u"TK 25: <%1> ist keine Blattnummer. Erwartet werden vier Ziffern, Reihe und Spalte eines Blattes in "
+               u"Deutschland, etwa <7916>. | TK 25 Eingabe fehlerhaft"_s.arg(ANumber);
+    };
+    QTest::newRow("found") << true << u"7916"_s << u"'7916'"_s << u"Villingen-Schwenningen (W)"_s << QString();
+    QTest::newRow("the first sheet") << true << u"0086"_s << u"'0086'"_s << u"virtuelles Blatt Nr.: 0086"_s
+                                     << QString();
+    QTest::newRow("a sheet the set lacks") << true << u"7221"_s << u"'7221'"_s << u"7221 (nicht im Wörterbuch)"_s
+                                           << QString();
+    QTest::newRow("a sheet on the south edge") << true << u"8830"_s << u"'8830'"_s
+                                               << u"8830 (nicht im Wörterbuch)"_s << QString();
+    QTest::newRow("outside the area") << true << u"9999"_s << u"NULL"_s << QString() << Refused(u"9999"_s);
+    QTest::newRow("column past the east edge") << true << u"5057"_s << u"NULL"_s << QString() << Refused(u"5057"_s);
+    QTest::newRow("trailing blank") << true << u"7221 "_s << u"NULL"_s << QString() << Refused(u"7221 "_s);
+    QTest::newRow("three digits") << true << u"721"_s << u"NULL"_s << QString() << Refused(u"721"_s);
+    QTest::newRow("nothing typed") << true << QString() << u"NULL"_s << QString() << Refused(QString());
+    QTest::newRow("cancelled") << false << QString() << u"NULL"_s << QString() << QString();
 }
 
 void TestDetailsPage::mapSheetByNumber()
 {
     QFETCH(bool, confirmed);
     QFETCH(QString, entered);
-    QFETCH(QString, selected);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
     QFETCH(QString, error);
     const QString Path = EditBorehole();
     if (confirmed)
         FDialogs->Inputs = {entered};
     Page()->BtnEnterTKNo->click();
-    QCOMPARE(FDialogs->Shown.last().Kind == u"input"_s || !error.isEmpty(), true);
     const TScriptedDialogs::TShown *Input = nullptr;
     for (const auto &S : FDialogs->Shown) {
         if (S.Kind == u"input"_s)
@@ -324,15 +362,18 @@ void TestDetailsPage::mapSheetByNumber()
     QCOMPARE(Input->Text, u"TK 25"_s);
     QCOMPARE(Input->Preset, QString());
     QCOMPARE(FDialogs->Messages(), error.isEmpty() ? QStringList() : QStringList{error});
-    const int Expected = selected.isEmpty() ? -1 : IndexOfZAVAtom(selected, u"S3TK25"_s, Page()->cmbTK25);
-    QCOMPARE(Page()->cmbTK25->currentIndex(), Expected);
+    QCOMPARE(Shown(Page()->cmbTK25), shown);
+    // A sheet the set lacks is named among the hints, and only there.
+    const QString Hint = u"Stammdaten: TK 25: „%1“ steht nicht im Wörterbuch."_s.arg(entered);
+    QCOMPARE(Page()->lblDetailsHints->Lines().contains(Hint), shown.contains(u"nicht im Wörterbuch"_s));
     Back();
-    QCOMPARE(Rows(Path, u"SELECT TK25 FROM S3STAMM"_s), QStringList{selected.isEmpty() ? u"<null>"_s : selected});
-    if (!selected.isEmpty()) {
-        // The next time the dialog starts with the chosen number.
+    QCOMPARE(Rows(Path, u"SELECT quote(TK25) FROM S3STAMM"_s), QStringList{stored});
+    if (stored != u"NULL"_s) {
+        // The next time the page shows it again, and the dialog starts with the number.
         CommandOf(*FForm, "EditBorehole")->trigger();
+        QCOMPARE(Shown(Page()->cmbTK25), shown);
         Page()->BtnEnterTKNo->click();
-        QCOMPARE(FDialogs->Shown.last().Preset, selected);
+        QCOMPARE(FDialogs->Shown.last().Preset, entered);
     }
 }
 
@@ -361,15 +402,14 @@ void TestDetailsPage::pageIsBuiltAsListed()
 void TestDetailsPage::mapSheetFromCoordinates_data()
 {
     QTest::addColumn<QString>("values"); // XCOORD, YCOORD, EPSG as stored
-    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("selected"); // the sheet's code, empty for none
     QTest::addColumn<QString>("message");
 
     const QString Caption = u" | TK 25 aus Koordinaten"_s;
     QTest::newRow("UTM 32: a sheet of the set") << u"459765.221,5323110.047,25832"_s << u"7916"_s << QString();
-    QTest::newRow("Gauss-Krüger: a sheet the set lacks")
-        << u"3468215.4,5432187.9,31467"_s << QString()
-        << u"Aus den Koordinaten ergibt sich die TK 25 mit der Nummer <6917>; das Wörterbuch enthält sie nicht."_s
-               + Caption;
+    QTest::newRow("Gauss-Krüger: a sheet the set lacks") << u"3468215.4,5432187.9,31467"_s << u"6917"_s << QString();
+    QTest::newRow("geographic: Stuttgart-Nordost, the set lacks it") << u"9.25,48.75,4326"_s << u"7221"_s
+                                                                     << QString();
     QTest::newRow("no EPSG code") << u"459765.221,5323110.047,0"_s << QString()
                                   << u"Für die Berechnung der TK 25 wird ein EPSG-Code benötigt."_s + Caption;
     QTest::newRow("no coordinates")
@@ -393,8 +433,10 @@ void TestDetailsPage::mapSheetFromCoordinates()
     QCOMPARE(Page()->BtnTK25FromCoords->text(), u"Aus Koordinaten"_s);
     Page()->BtnTK25FromCoords->click();
     QCOMPARE(FDialogs->Messages(), message.isEmpty() ? QStringList() : QStringList{message});
-    const int Expected = selected.isEmpty() ? -1 : IndexOfZAVAtom(selected, u"S3TK25"_s, Page()->cmbTK25);
-    QCOMPARE(Page()->cmbTK25->currentIndex(), Expected);
+    const bool InSet = !selected.isEmpty() && ZAV_Dictionaries->GetDictionary(u"S3TK25"_s)->Find(selected, false);
+    QCOMPARE(Shown(Page()->cmbTK25), selected.isEmpty() ? QString()
+                                     : InSet           ? ClearText(u"S3TK25"_s, selected)
+                                                       : u"%1 (nicht im Wörterbuch)"_s.arg(selected));
     Back();
     QCOMPARE(Rows(Path, u"SELECT TK25 FROM S3STAMM"_s), QStringList{selected.isEmpty() ? u"<null>"_s : selected});
 }
@@ -473,6 +515,162 @@ void TestDetailsPage::wheelOverAPickListChangesNothing()
     QCOMPARE(Combo->focusPolicy(), Qt::StrongFocus);
     Back();
     QCOMPARE(Rows(Path, Read), Before);
+}
+
+void TestDetailsPage::pickListsReadInGermanOrder_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("dictname");
+    QTest::addColumn<QString>("first"); // the first entry after the empty one; empty for none
+    QTest::newRow("Bundesland") << u"cmbState"_s << u"S3BLAND"_s << u"Baden-Württemberg"_s;
+    QTest::newRow("Koordinatensystem") << u"cmbCoordSys"_s << u"S3KSYS"_s << QString();
+    QTest::newRow("Koordinatenfindung") << u"cmbCoordFind"_s << u"S3KFIND"_s << u"andere Art der Bestimmung"_s;
+    QTest::newRow("Höhenfindung") << u"cmbHFind"_s << u"S3HFIND"_s << u"3D-GPS-Handgerät"_s;
+    QTest::newRow("Höhensystem") << u"cmbHSys"_s << u"S3HSYS"_s << u"Deutsches Haupthöhennetz 2016 (DHHN2016) "_s;
+    QTest::newRow("TK 25") << u"cmbTK25"_s << u"S3TK25"_s << u"Villingen-Schwenningen (W)"_s;
+    QTest::newRow("Fachbereich") << u"cmbArfach"_s << u"S3FACH"_s << QString();
+    QTest::newRow("Art der Bohrung") << u"cmbType"_s << u"S3BART"_s << QString();
+    QTest::newRow("techn. Verfahren") << u"cmbTech"_s << u"S3ASBBV"_s << QString();
+    QTest::newRow("Zweck der Bohrung") << u"cmbPurpose"_s << u"S3BZW"_s << QString();
+    QTest::newRow("Vertraulichkeit") << u"cmbConfLevel"_s << u"S3VERT"_s << QString();
+}
+
+void TestDetailsPage::pickListsReadInGermanOrder()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, dictname);
+    QFETCH(QString, first);
+    // An English locale does not change the order of German texts.
+    TLocaleGuard Guard{QLocale(u"en_US"_s)};
+    EditBorehole();
+    const auto *Combo = Page()->findChild<QComboBox *>(control);
+    QVERIFY(Combo);
+    QVERIFY(Combo->count() >= 1);
+    QCOMPARE(Combo->itemText(0), QString());
+    QCOMPARE(CodeOfItem(Combo, 0), QVariant());
+    QStringList Texts;
+    QStringList Codes;
+    for (int I = 1; I < Combo->count(); ++I) {
+        Texts.append(Combo->itemText(I));
+        Codes.append(CodeOfItem(Combo, I).toString());
+    }
+    QCollator German{QLocale(u"de_DE"_s)};
+    German.setCaseSensitivity(Qt::CaseInsensitive);
+    for (qsizetype I = 1; I < Texts.size(); ++I)
+        QVERIFY2(German.compare(Texts[I - 1], Texts[I]) <= 0, qPrintable(Texts[I - 1] + u" / "_s + Texts[I]));
+    if (!first.isEmpty())
+        QCOMPARE(Texts.value(0), first);
+    // Every entry to choose is there once more, under a text no other code shares.
+    const TZAVDict *Dict = ZAV_Dictionaries->GetDictionary(dictname);
+    for (int I = 0; I < Dict->Count(); ++I) {
+        const QString Abbr = Dict->Atom(I)->Abbr();
+        const bool Heading = Abbr.contains(u'.') && QString(Abbr).remove(u'.').toUInt() > 0;
+        QVERIFY2(Heading == !Codes.contains(Abbr), qPrintable(Abbr));
+    }
+    for (qsizetype I = 0; I < Texts.size(); ++I) {
+        for (qsizetype J = I + 1; J < Texts.size(); ++J) {
+            if (Texts[I].compare(Texts[J], Qt::CaseInsensitive) == 0)
+                QCOMPARE(Codes[I], Codes[J]);
+        }
+    }
+}
+
+void TestDetailsPage::emptyEntryStoresNull_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("Bundesland") << u"cmbState"_s << u"BLAND"_s;
+    QTest::newRow("TK 25") << u"cmbTK25"_s << u"TK25"_s;
+    QTest::newRow("Koordinatensystem") << u"cmbCoordSys"_s << u"KSYS"_s;
+    QTest::newRow("Koordinatenfindung") << u"cmbCoordFind"_s << u"KFIND"_s;
+    QTest::newRow("Höhensystem") << u"cmbHSys"_s << u"HSYS"_s;
+    QTest::newRow("Höhenfindung") << u"cmbHFind"_s << u"HFIND"_s;
+    QTest::newRow("Fachbereich") << u"cmbArfach"_s << u"ARFACH"_s;
+    QTest::newRow("Art der Bohrung") << u"cmbType"_s << u"BART"_s;
+    QTest::newRow("techn. Verfahren") << u"cmbTech"_s << u"BVER"_s;
+    QTest::newRow("Zweck der Bohrung") << u"cmbPurpose"_s << u"BZW"_s;
+    QTest::newRow("Vertraulichkeit") << u"cmbConfLevel"_s << u"VERTR"_s;
+}
+
+void TestDetailsPage::emptyEntryStoresNull()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, column);
+    // Entries and codes no entry matches: only the cleared list changes.
+    const QString Columns = u"BLAND,TK25,KSYS,KFIND,HSYS,HFIND,ARFACH,BART,BVER,BZW,VERTR"_s;
+    const QString Path = EditBorehole(Columns, u"'BW','7916','GK3','BG','NN','B','A','BS','RK','GWM',' V1'"_s);
+    QStringList Read;
+    for (const QString &C : Columns.split(u','))
+        Read.append(u"quote(%1)"_s.arg(C));
+    const QString Select = u"SELECT %1 FROM S3STAMM"_s.arg(Read.join(u", "_s));
+    QStringList Expected = Rows(Path, Select).value(0).split(u'|');
+    Expected[Columns.split(u',').indexOf(column)] = u"NULL"_s;
+
+    auto *Combo = Page()->findChild<QComboBox *>(control);
+    QVERIFY(Combo);
+    Choose(Combo, 0);
+    QCOMPARE(Combo->currentText(), QString());
+    Back();
+    QCOMPARE(Rows(Path, Select), QStringList{Expected.join(u'|')});
+    QCOMPARE(Rows(Path, u"SELECT typeof(%1) FROM S3STAMM"_s.arg(column)), QStringList{u"null"_s});
+    // Shown again as the empty entry; leaving once more writes nothing.
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    QCOMPARE(Page()->findChild<QComboBox *>(control)->currentIndex(), 0);
+    Back();
+    QCOMPARE(Rows(Path, Select), QStringList{Expected.join(u'|')});
+}
+
+void TestDetailsPage::alikeEntriesShowTheirCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("GK3 reads as EPSG 31467") << u"GK3"_s << u"Gauß-Krüger, Bessel-DHDN, 3. Gitterstreifen (GK3)"_s;
+    QTest::newRow("EPSG 31467 reads as GK3")
+        << u"31467"_s << u"Gauß-Krüger, Bessel-DHDN, 3. Gitterstreifen (31467)"_s;
+    QTest::newRow("a text of its own") << u"DBRE"_s << u"Referenznetz der Deutschen Bahn (DB_REF), Bessel-DHDN"_s;
+}
+
+void TestDetailsPage::alikeEntriesShowTheirCodes()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    const QString Path = EditBorehole();
+    QComboBox *Combo = Page()->cmbCoordSys;
+    const int Index = Combo->findText(shown);
+    QVERIFY2(Index > 0, qPrintable(shown));
+    QCOMPARE(CodeOfItem(Combo, Index).toString(), code);
+    // The entry the user reads is the code stored.
+    Choose(Combo, Index);
+    Back();
+    QCOMPARE(Rows(Path, u"SELECT KSYS FROM S3STAMM"_s), QStringList{code});
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    QCOMPARE(Combo->currentText(), shown);
+}
+
+void TestDetailsPage::unknownCodeKeptWhileOthersChange()
+{
+    const QString Path = EditBorehole(u"ANAME,BLAND,TK25"_s, u"'alt','XÄX ','7221'"_s);
+    const QString Read = u"SELECT quote(BLAND), typeof(BLAND), length(BLAND), TK25, ANAME FROM S3STAMM"_s;
+    QCOMPARE(Page()->cmbState->currentText(), u"XÄX  (nicht im Wörterbuch)"_s);
+    QCOMPARE(Page()->cmbTK25->currentText(), u"7221 (nicht im Wörterbuch)"_s);
+    QCOMPARE(Page()->lblDetailsHints->Lines(),
+             QStringList({u"Stammdaten: Bundesland: „XÄX “ steht nicht im Wörterbuch."_s,
+                          u"Stammdaten: TK 25: „7221“ steht nicht im Wörterbuch."_s}));
+    // Another entry chosen and the old one chosen again: the list is as shown, nothing to write.
+    const int Shown = Page()->cmbState->currentIndex();
+    Choose(Page()->cmbState, IndexOfZAVAtom(u"BW"_s, u"S3BLAND"_s, Page()->cmbState));
+    QCOMPARE(Page()->lblDetailsHints->Lines(), QStringList{u"Stammdaten: TK 25: „7221“ steht nicht im Wörterbuch."_s});
+    Choose(Page()->cmbState, Shown);
+    Page()->edtName->setText(u"neu"_s);
+    Back();
+    QCOMPARE(Rows(Path, Read), QStringList{u"'XÄX '|text|4|7221|neu"_s});
+    // Chosen for good: the entry's code is stored, and the code no entry matched is gone.
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    Choose(Page()->cmbState, IndexOfZAVAtom(u"BW"_s, u"S3BLAND"_s, Page()->cmbState));
+    Back();
+    QCOMPARE(Rows(Path, Read), QStringList{u"'BW'|text|2|7221|neu"_s});
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    QCOMPARE(Page()->cmbState->findText(u"XÄX  (nicht im Wörterbuch)"_s), -1);
 }
 
 QTEST_MAIN(TestDetailsPage)

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +33,23 @@ namespace {
 QString AccessData(const QString &AName)
 {
     return QDir(QStringLiteral(ZAVREX_ACCESS_DATA)).filePath(AName);
+}
+
+QString Native(const QString &APath)
+{
+    return QDir::toNativeSeparators(QFileInfo(APath).absoluteFilePath());
+}
+
+// The rows the entries dialog shows, as "abbr|clear text|grading".
+QStringList ShownEntries(const QTreeWidget *AList)
+{
+    QStringList Result;
+    for (int I = 0; I < AList->topLevelItemCount(); ++I) {
+        const QTreeWidgetItem *Item = AList->topLevelItem(I);
+        if (!Item->isHidden())
+            Result.append(Item->text(0) + u'|' + Item->text(1) + u'|' + Item->text(2));
+    }
+    return Result;
 }
 
 QStringList Lines(const QListWidget *AList)
@@ -54,6 +73,10 @@ private slots:
     void failedBuildKeepsTheSetInUse_data();
     void failedBuildKeepsTheSetInUse();
     void dictionaryFileLoadsOrChangesNothing();
+    void nonDictionaryFileChangesNothing_data();
+    void nonDictionaryFileChangesNothing();
+    void entriesBrowsedWithTheFilter_data();
+    void entriesBrowsedWithTheFilter();
     void keptSetIsUsedAtTheNextStart();
     void replacingWritesTheShownPageFirst();
     void pageCommandWithoutCatalogueKeepsTheSet();
@@ -87,7 +110,9 @@ void TestDictionaries::pageListsTheEntriesOfTheSelectedDictionary()
 {
     TDictionariesPage *Page = FForm->TabSheet1;
     QCOMPARE(Page->LBDicts->count(), ZAV_Dictionaries->Count());
-    QCOMPARE(Page->LBDicts->item(0)->text(), u"S3PETRO"_s);
+    QCOMPARE(Page->LBDicts->item(0)->text(), u"Petrologie (S3PETRO)"_s);
+    QCOMPARE(Page->LBDicts->item(ZAV_Dictionaries->IndexOf(ZAV_Dictionaries->GetDictionary(u"S3ASBBV"_s)))->text(),
+             u"techn. Verfahren (S3ASBBV)"_s);
     const TZAVDict *Bland = ZAV_Dictionaries->GetDictionary(u"S3BLAND"_s);
     Page->LBDicts->setCurrentRow(ZAV_Dictionaries->IndexOf(Bland));
     QStringList Expected;
@@ -104,7 +129,10 @@ void TestDictionaries::dialogListsTheSetInUse()
         QCOMPARE(D.windowTitle(), u"ZAV3 Wörterbücher"_s);
         QCOMPARE(D.LBoxItems->count(), 21);
         QCOMPARE(D.LBoxItems->item(0)->text(),
-                 u"S3PETRO (%1 Einträge)"_s.arg(ZAV_Dictionaries->GetDictionary(wbPetro)->Count()));
+                 u"Petrologie (S3PETRO): %1 Einträge"_s.arg(ZAV_Dictionaries->GetDictionary(wbPetro)->Count()));
+        QCOMPARE(D.LBoxItems->item(ZAV_Dictionaries->IndexOf(ZAV_Dictionaries->GetDictionary(u"S3BSBG"_s)))->text(),
+                 u"Beschaffenheit nach Bohrgut (S3BSBG): %1 Einträge"_s.arg(
+                     ZAV_Dictionaries->GetDictionary(u"S3BSBG"_s)->Count()));
         QVERIFY(!D.TFrameOKCancel1->BtnCancel->isVisibleTo(&D));
     });
     QCOMPARE(FDialogs->Shown.last().Heading, u"ZAV3 Wörterbücher"_s);
@@ -120,7 +148,7 @@ void TestDictionaries::buildFromACatalogueReplacesEverything()
         FDialogs->FilePaths = {AccessData(u"catalogue.accdb"_s)};
         D.BtnFromDB->click();
         QCOMPARE(D.LBoxItems->count(), 21);
-        QCOMPARE(D.LBoxItems->item(0)->text(), u"S3PETRO (9 Einträge)"_s);
+        QCOMPARE(D.LBoxItems->item(0)->text(), u"Petrologie (S3PETRO): 9 Einträge"_s);
     });
     QVERIFY(ZAV_Dictionaries != Before);
     QCOMPARE(ZAV_Dictionaries->Count(), 21);
@@ -133,9 +161,10 @@ void TestDictionaries::buildFromACatalogueReplacesEverything()
         const QString Abbr = static_cast<const TZAVAtom *>(Obj)->Abbr();
         Offered += Abbr.contains(u'.') && QString(Abbr).remove(u'.').toUInt() > 0 ? 0 : 1;
     }
-    QCOMPARE(FForm->TabSheetBHDetails->cmbConfLevel->count(), Offered);
+    // And the empty entry first.
+    QCOMPARE(FForm->TabSheetBHDetails->cmbConfLevel->count(), Offered + 1);
     QVERIFY(Offered > 0);
-    const auto *Atom = static_cast<TZAVAtom *>(FForm->TabSheetBHDetails->cmbConfLevel->itemData(0).value<void *>());
+    const auto *Atom = static_cast<TZAVAtom *>(FForm->TabSheetBHDetails->cmbConfLevel->itemData(1).value<void *>());
     QVERIFY(ZAV_Dictionaries->GetDictionary(u"S3VERT"_s)->IndexOf(Atom) >= 0);
     QCOMPARE(FForm->PanelSearch->lvSearchResults->topLevelItemCount(), 21);
     const QTreeWidgetItem *Petro = FForm->PanelSearch->lvSearchResults->topLevelItem(0);
@@ -166,7 +195,7 @@ void TestDictionaries::failedBuildKeepsTheSetInUse()
     InDialog([&](TFormZAVDict &D) {
         FDialogs->FilePaths = {catalogue};
         D.BtnFromDB->click();
-        QCOMPARE(D.LBoxItems->item(0)->text(), u"S3PETRO (%1 Einträge)"_s.arg(Petro));
+        QCOMPARE(D.LBoxItems->item(0)->text(), u"Petrologie (S3PETRO): %1 Einträge"_s.arg(Petro));
     });
     QCOMPARE(ZAV_Dictionaries, Before);
     QCOMPARE(ZAV_Dictionaries->Count(), 21);
@@ -198,9 +227,103 @@ void TestDictionaries::dictionaryFileLoadsOrChangesNothing()
         D.BtnLoadFile->click();
         QCOMPARE(D.LBoxItems->count(), 20);
     });
-    QCOMPARE(FDialogs->Messages(), QStringList{u"Stream-Lesefehler | "_s});
+    QCOMPARE(FDialogs->Messages(),
+             QStringList{u"Die Wörterbuchdatei „%1“ ist beschädigt oder unvollständig. | "_s.arg(Native(Damaged))});
     QVERIFY(ZAV_Dictionaries != Before);
     QCOMPARE(ZAV_Dictionaries->Count(), 20);
+}
+
+void TestDictionaries::nonDictionaryFileChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    const QString Format = u"Ihr Inhalt hat nicht das Format eines Wörterbuchsatzes."_s;
+    QTest::newRow("empty file") << QByteArray() << u"Sie ist leer."_s;
+    QTest::newRow("text file with umlauts") << u"Kürzel;Klartext\nfs;feinsandig\n"_s.toUtf8() << u"Sie enthält Text."_s;
+    QTest::newRow("random bytes") << QByteArray::fromHex("8f3a00ffd2c47e0119b6e5aa0000f0") << Format;
+    QTest::newRow("a catalogue database") << QByteArray("SQLite format 3\0\x10\0\x01\x01", 20) << Format;
+}
+
+void TestDictionaries::nonDictionaryFileChangesNothing()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString File = FDir->filePath(u"Liste.txt"_s);
+    {
+        QFile F(File);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(content);
+    }
+    const TZAVDictionaries *Before = ZAV_Dictionaries;
+    const int Petro = Before->GetDictionary(wbPetro)->Count();
+    InDialog([&](TFormZAVDict &D) {
+        const QStringList Listed = Lines(D.LBoxItems);
+        FDialogs->FilePaths = {File};
+        D.BtnLoadFile->click();
+        QCOMPARE(Lines(D.LBoxItems), Listed);
+    });
+    QCOMPARE(FDialogs->Messages(),
+             QStringList{u"Die Datei „%1“ ist keine Wörterbuchdatei. %2 | "_s.arg(Native(File), reason)});
+    QCOMPARE(ZAV_Dictionaries, Before);
+    QCOMPARE(ZAV_Dictionaries->Count(), 21);
+    QCOMPARE(ZAV_Dictionaries->GetDictionary(wbPetro)->Count(), Petro);
+}
+
+void TestDictionaries::entriesBrowsedWithTheFilter_data()
+{
+    // Rows of the built-in S3PETRO, "abbr|clear text|grading".
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("clear text, other case") << u"SAND"_s
+                                            << QStringList{u"S|Sand [allgemein]|"_s, u"^fs|Feinsandstein|"_s,
+                                                           u"^gs|Grobsandstein|"_s, u"^ms|Mittelsandstein|"_s,
+                                                           u"^s|Sandstein|"_s, u"fS|Feinsand [0,063-0,2 mm]|"_s,
+                                                           u"fs|feinsandig|Stärke"_s, u"gS|Grobsand [0,63-2,0 mm]|"_s,
+                                                           u"gs|grobsandig|Stärke"_s, u"mS|Mittelsand [0,2-0,63 mm]|"_s,
+                                                           u"ms|mittelsandig|Stärke"_s, u"s|sandig|Stärke"_s}
+                                            << u"12 von %1 Einträgen"_s;
+    QTest::newRow("code") << u"^GS"_s << QStringList{u"^gs|Grobsandstein|"_s} << u"1 von %1 Einträgen"_s;
+    QTest::newRow("nothing matches") << u"xyzzy"_s << QStringList() << u"0 von %1 Einträgen"_s;
+}
+
+void TestDictionaries::entriesBrowsedWithTheFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, count);
+    const TZAVDict *Petro = ZAV_Dictionaries->GetDictionary(wbPetro);
+    TFormZAVDict Dialog(*FForm);
+    QVERIFY(!Dialog.BtnShowEntries->isEnabled());
+    Dialog.LBoxItems->setCurrentRow(ZAV_Dictionaries->IndexOf(Petro));
+    QVERIFY(Dialog.BtnShowEntries->isEnabled());
+    bool Shown = false;
+    const auto Browse = [&](TFormZAVDictEntries *Entries) {
+        Shown = true;
+        QCOMPARE(Entries->windowTitle(), u"Wörterbuch Petrologie (S3PETRO)"_s);
+        QCOMPARE(Entries->lvEntries->headerItem()->text(0), u"Kürzel"_s);
+        QCOMPARE(ShownEntries(Entries->lvEntries).size(), Petro->Count());
+        QCOMPARE(Entries->LblCount->text(), u"%1 Einträge"_s.arg(Petro->Count()));
+        QTest::keyClicks(Entries->edtFilter, filter);
+        QCOMPARE(ShownEntries(Entries->lvEntries), shown);
+        QCOMPARE(Entries->LblCount->text(), count.arg(Petro->Count()));
+        Entries->edtFilter->clear();
+        QCOMPARE(ShownEntries(Entries->lvEntries).size(), Petro->Count());
+        Entries->BtnClose->click();
+    };
+    FDialogs->OnDialog = [&](QDialog *ADialog) {
+        auto *Entries = qobject_cast<TFormZAVDictEntries *>(ADialog);
+        if (!Entries)
+            return int(QDialog::Rejected);
+        Browse(Entries);
+        return Entries->result();
+    };
+    Dialog.BtnShowEntries->click();
+    FDialogs->OnDialog = nullptr;
+    QVERIFY(Shown);
+    // Browsing leaves the selection and the set as they were.
+    QCOMPARE(Dialog.LBoxItems->currentRow(), ZAV_Dictionaries->IndexOf(Petro));
+    QCOMPARE(FDialogs->Messages(), QStringList());
 }
 
 void TestDictionaries::keptSetIsUsedAtTheNextStart()
@@ -226,6 +349,10 @@ void TestDictionaries::keptSetIsUsedAtTheNextStart()
     QCOMPARE(ZAV_Dictionaries->GetDictionary(wbPetro)->Count(), BuiltIn->GetDictionary(wbPetro)->Count());
     QCOMPARE(FDialogs->Messages().size(), 1);
     QVERIFY(FDialogs->Messages().first().startsWith(u"Der Standard-Wörterbuchsatz kann nicht gelesen werden"_s));
+    QVERIFY2(FDialogs->Messages().first().contains(
+                 u"Die Datei „%1“ ist keine Wörterbuchdatei."_s.arg(Native(DefaultDictionarySetPath()))),
+             qPrintable(FDialogs->Messages().first()));
+    QVERIFY2(!FDialogs->Messages().first().contains(u"Stream"_s), qPrintable(FDialogs->Messages().first()));
 
     // "Eingebauten Satz verwenden" drops the kept set.
     InDialog([&](TFormZAVDict &D) { D.BtnBuiltIn->click(); });

@@ -44,11 +44,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The codes a list offers, the empty entry aside.
 QStringList ComboAbbrs(const QComboBox *ACombo)
 {
     QStringList Result;
-    for (int I = 0; I < ACombo->count(); ++I)
-        Result.append(static_cast<TZAVAtom *>(ACombo->itemData(I).value<void *>())->Abbr());
+    for (int I = 0; I < ACombo->count(); ++I) {
+        const QVariant Code = CodeOfItem(ACombo, I);
+        if (!Code.isNull())
+            Result.append(Code.toString());
+    }
     return Result;
 }
 
@@ -221,8 +225,11 @@ void TestMainForm::selectionListsFromTheBuiltInSet()
     QVERIFY(ComboAbbrs(D->cmbCoordSys).contains(u"25832"_s));
     QVERIFY(ComboAbbrs(D->cmbCoordSys).contains(u"DBRE"_s));
     QVERIFY(!ComboAbbrs(D->cmbCoordSys).contains(u"1.1.2"_s));
-    QCOMPARE(ComboAbbrs(D->cmbConfLevel), QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"A"_s, u"F"_s, u"N"_s, u"U"_s,
-                                                       u"V"_s, u"V1"_s, u"V2"_s, u"V3"_s, u"V4"_s}));
+    // Every code once, in the order of the texts shown.
+    QStringList Confidentiality = ComboAbbrs(D->cmbConfLevel);
+    Confidentiality.sort();
+    QCOMPARE(Confidentiality, QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"A"_s, u"F"_s, u"N"_s, u"U"_s, u"V"_s,
+                                           u"V1"_s, u"V2"_s, u"V3"_s, u"V4"_s}));
     QVERIFY(ComboAbbrs(D->cmbTK25).contains(u"0086"_s));
     QVERIFY(!ComboAbbrs(D->cmbState).contains(u"3.2"_s));
 

@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "SearchPanel.h"
 #include "WindowTestUtil.h"
+#include "ZAVDictNames.h"
 #include "ZAVDictionaries.h"
 
 #include <QAction>
@@ -30,6 +31,9 @@ private slots:
     void hidingKeepsTextAndResults();
     void copyActions();
     void withoutDictionaries();
+    void groupsAreNamedInGerman_data();
+    void groupsAreNamedInGerman();
+    void unknownTableHeadsItsGroupAsItself();
 
 private:
     TSearchPanel *Panel() const { return FForm->PanelSearch; }
@@ -38,7 +42,7 @@ private:
         for (const QChar C : AText)
             QTest::keyClick(Panel()->edtSearch, C.toLatin1());
     }
-    // The visible results: one line per shown group, "Tablename: abbr=clear; ...".
+    // The visible results: one line per shown group, "Name (TABLE): abbr=clear; ...".
     QStringList Results() const;
     // What the search should show for AText, from the set itself.
     static QStringList Expected(const QString &AText, bool AAbbr);
@@ -77,7 +81,7 @@ QStringList TestSearchPanel::Expected(const QString &AText, bool AAbbr)
         for (const TZAVAtom *A : Found)
             Rows.append(A->Abbr() + u'=' + A->ClearText());
         if (!Rows.isEmpty())
-            Result.append(Dict->Tablename() + u": "_s + Rows.join(u"; "_s));
+            Result.append(DictionaryDisplayName(Dict->Tablename()) + u": "_s + Rows.join(u"; "_s));
     }
     return Result;
 }
@@ -92,12 +96,12 @@ void TestSearchPanel::clearTextFromTheThirdLetter()
     const QStringList Shown = Results();
     QCOMPARE(Shown, Expected(u"Ton"_s, false));
     const QString Petro = Shown.value(0);
-    QVERIFY2(Petro.startsWith(u"S3PETRO: "_s), qPrintable(Petro));
+    QVERIFY2(Petro.startsWith(u"Petrologie (S3PETRO): "_s), qPrintable(Petro));
     for (const QString &Clear : {u"=Ton;"_s, u"=Tonstein"_s})
         QVERIFY2(Petro.contains(Clear), qPrintable(Petro));
-    // Groups come in set order, headed by the dictionary's table name.
+    // Groups come in set order, headed by the dictionary's German name and table.
     QCOMPARE(Panel()->lvSearchResults->topLevelItemCount(), ZAV_Dictionaries->Count());
-    QCOMPARE(Panel()->lvSearchResults->topLevelItem(0)->text(0), ZAV_Dictionaries->Dictionary(0)->Tablename());
+    QCOMPARE(Panel()->lvSearchResults->topLevelItem(0)->text(0), u"Petrologie (S3PETRO)"_s);
 }
 
 void TestSearchPanel::clearTextIgnoresCase()
@@ -140,7 +144,7 @@ void TestSearchPanel::gradedCodeFindsTheCode()
     QVERIFY(!Petro->Find(u"fs2", false));
     Panel()->rbAbbr->click();
     Panel()->edtSearch->setText(u"fs2"_s);
-    QVERIFY2(Results().value(0).startsWith(u"S3PETRO: fs="_s), qPrintable(Results().value(0)));
+    QVERIFY2(Results().value(0).startsWith(u"Petrologie (S3PETRO): fs="_s), qPrintable(Results().value(0)));
     QCOMPARE(Results(), Expected(u"fs2"_s, true));
     // An empty text finds nothing.
     Panel()->edtSearch->clear();
@@ -204,6 +208,43 @@ void TestSearchPanel::withoutDictionaries()
     Panel()->rbAbbr->click();
     Panel()->edtSearch->setText(u"G"_s);
     QCOMPARE(Panel()->lvSearchResults->topLevelItemCount(), 0);
+}
+
+void TestSearchPanel::groupsAreNamedInGerman_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("layer field") << u"S3BOGRP"_s << u"Bodengruppe (S3BOGRP)"_s;
+    QTest::newRow("layer field, short caption spelled out") << u"S3BSBV"_s
+                                                            << u"Beschaffenheit nach Bohrvorgang (S3BSBV)"_s;
+    QTest::newRow("sublayer field") << u"S3SART"_s << u"Schichtart (S3SART)"_s;
+    QTest::newRow("borehole field with umlaut") << u"S3HSYS"_s << u"Höhensystem (S3HSYS)"_s;
+    QTest::newRow("further table") << u"S3KFIND"_s << u"Bestimmungsart der Koordinaten (S3KFIND)"_s;
+    QTest::newRow("map sheets") << u"S3TK25"_s << u"TK 25 (S3TK25)"_s;
+}
+
+void TestSearchPanel::groupsAreNamedInGerman()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, header);
+    const TZAVDict *Dict = ZAV_Dictionaries->GetDictionary(table);
+    QVERIFY(Dict);
+    const QTreeWidgetItem *Group = Panel()->lvSearchResults->topLevelItem(ZAV_Dictionaries->IndexOf(Dict));
+    QCOMPARE(Group->text(0), header);
+    // A narrow panel still shows the whole name, by scrolling or as a tool tip.
+    QCOMPARE(Group->toolTip(0), header);
+    const QFontMetrics Metrics(Group->font(0));
+    QVERIFY(Panel()->lvSearchResults->columnWidth(0) + Panel()->lvSearchResults->columnWidth(1)
+            > Metrics.horizontalAdvance(header));
+}
+
+void TestSearchPanel::unknownTableHeadsItsGroupAsItself()
+{
+    std::unique_ptr<TZAVDictionaries> Set = LoadDictionariesFromResource();
+    Set->Dictionary(0)->SetTablename(u"S3NEU"_s);
+    Panel()->RebuildGroups(Set.get());
+    QCOMPARE(Panel()->lvSearchResults->topLevelItem(0)->text(0), u"S3NEU"_s);
+    QCOMPARE(Panel()->lvSearchResults->topLevelItem(1)->text(0), u"Farbe (S3FARBE)"_s);
 }
 
 QTEST_MAIN(TestSearchPanel)

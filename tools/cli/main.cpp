@@ -7,7 +7,7 @@
 //   zavrex-cli [--dictionary FILE] lookup TABLE CODE
 //   zavrex-cli [--dictionary FILE] search [--abbr] TEXT
 //   zavrex-cli [--dictionary FILE] export-dictionary FILE
-//   zavrex-cli [--dictionary FILE] build-dictionary CATALOGUE FILE
+//   zavrex-cli [--dictionary FILE] build-dictionary CATALOGUE FILE [--map FIELD=TABLE] [--skip FIELD]
 //   zavrex-cli import-access SOURCE TARGET
 //   zavrex-cli create-server-catalogue URL
 //   zavrex-cli copy SOURCE TARGET
@@ -69,10 +69,14 @@ const char UsageText[] =
     "  search [--abbr] TEXT         Einträge, deren Klartext TEXT enthält (mindestens drei\n"
     "                               Zeichen); mit --abbr die Einträge des Kürzels TEXT\n"
     "  export-dictionary DATEI      Wörterbuchsatz als Wörterbuchdatei (.WB3) schreiben\n"
-    "  build-dictionary KATALOG DATEI\n"
-    "                               die 21 Wörterbücher aus einer Katalogdatenbank (SQLite oder\n"
-    "                               Access) lesen und als Wörterbuchdatei schreiben; fehlende\n"
-    "                               weitere Tabellen kommen aus dem Satz in Gebrauch\n"
+    "  build-dictionary KATALOG DATEI [--map DATENFELD=TABELLE] [--skip DATENFELD]\n"
+    "                               die 21 Wörterbücher aus einer Katalogdatenbank oder einem\n"
+    "                               Schlüssel in der Austauschform (SQLite, Access oder\n"
+    "                               postgresql://...?schema=NAME) lesen und als Wörterbuchdatei\n"
+    "                               schreiben; fehlende Tabellen kommen aus dem Satz in Gebrauch.\n"
+    "                               Für einen Schlüssel: Bericht je Datenfeld auf der\n"
+    "                               Standardausgabe; --map ordnet ein Datenfeld einem\n"
+    "                               Wörterbuch zu, --skip lässt es aus\n"
     "  import-access QUELLE ZIEL    einen Access-Bohrungskatalog (.accdb, .mdb) vollständig in\n"
     "                               einen neuen Bohrungskatalog ZIEL übernehmen\n"
     "  create-server-catalogue URL  die Tabellen eines Bohrungskatalogs in der leeren Datenbank\n"
@@ -313,24 +317,82 @@ int ExportDictionary(const TZAVDictionaries &ASet, const QString &AFileName)
     return ExitOk;
 }
 
-// The 21 dictionaries of a catalogue database, written as a dictionary file; tables the
-// catalogue lacks come from the set in use, and are named on standard error.
-int BuildDictionary(const TZAVDictionaries &ASet, const QString &ACatalogue, const QString &AFileName)
+// build-dictionary's --map FIELD=TABLE and --skip FIELD, taken out of AArgs into
+// AMapping (a skipped field maps to an empty table); an empty text when they are fine,
+// else what is wrong. A "--" ends the options.
+QString TakeKeyMapping(QStringList &AArgs, TZAVKeyMapping &AMapping)
+{
+    const QStringList Tables = TZAVKeyExchange::DictionaryTables();
+    for (qsizetype I = 0; I < AArgs.size();) {
+        const QString A = AArgs[I];
+        if (A == u"--") {
+            AArgs.remove(I);
+            return QString();
+        }
+        if (A != u"--map" && A != u"--skip") {
+            if (A.startsWith(u"--"))
+                return QStringLiteral("build-dictionary: unbekannte Option „%1“.").arg(A);
+            ++I;
+            continue;
+        }
+        if (I + 1 >= AArgs.size() || AArgs[I + 1].isEmpty())
+            return QStringLiteral("build-dictionary: %1 ohne Angabe.").arg(A);
+        const QString Value = AArgs[I + 1];
+        AArgs.remove(I, 2);
+        if (A == u"--skip") {
+            AMapping.insert(Value, QString());
+            continue;
+        }
+        const qsizetype Eq = Value.indexOf(u'=');
+        if (Eq <= 0 || Eq == Value.size() - 1)
+            return QStringLiteral("build-dictionary: --map erwartet DATENFELD=TABELLE, nicht „%1“.").arg(Value);
+        const QString Table = Value.mid(Eq + 1).trimmed().toUpper();
+        if (!Tables.contains(Table))
+            return QStringLiteral("build-dictionary: „%1“ ist keines der 21 Wörterbücher.").arg(Value.mid(Eq + 1));
+        AMapping.insert(Value.left(Eq).trimmed(), Table);
+    }
+    return QString();
+}
+
+// The 21 dictionaries of a database, written as a dictionary file. A key in the
+// exchange form is built with AMapping over the default mapping, and the report goes to
+// standard output; a catalogue's tables it lacks come from the set in use, and are named
+// on standard error. AMapped: the caller gave --map or --skip, which only a key takes.
+int BuildDictionary(const TZAVDictionaries &ASet, const QString &ACatalogue, const QString &AFileName,
+                    const TZAVKeyMapping &AMapping, bool AMapped)
 {
     TDMDict Module;
     DMDict = &Module;
     std::unique_ptr<TZAVDictionaries> Built;
     QStringList TakenOver;
+    TZAVKeyReport Report;
+    bool Exchange = false;
     try {
-        Built = BuildSetFromDB(ACatalogue, &ASet, &TakenOver);
+        if (const std::unique_ptr<TZAVKeyExchange> Key = TZAVKeyExchange::TryRead(ACatalogue)) {
+            Exchange = true;
+            Built = Key->Build(AMapping, &ASet, &Report);
+        } else if (AMapped) {
+            DMDict = nullptr;
+            WriteError(QStringLiteral("build-dictionary: „%1“ ist kein Schlüssel in der Austauschform; --map und --skip "
+                                      "gelten nur dort.")
+                           .arg(ACatalogue));
+            return ExitFailed;
+        } else {
+            Built = BuildSetFromDB(ACatalogue, &ASet, &TakenOver);
+        }
     } catch (const EZavError &E) {
         DMDict = nullptr;
         WriteError(QStringLiteral("Katalog „%1“ kann nicht gelesen werden: %2").arg(ACatalogue, E.Message()));
         return ExitFailed;
     }
     DMDict = nullptr;
-    if (!TakenOver.isEmpty())
+    if (Exchange) {
+        const QByteArray Out = Report.Text().toUtf8();
+        std::fwrite(Out.constData(), 1, size_t(Out.size()), stdout);
+        std::fflush(stdout);
+    } else if (!TakenOver.isEmpty()) {
         WriteError(QStringLiteral("aus dem Satz in Gebrauch übernommen: %1").arg(TakenOver.join(QStringLiteral(", "))));
+    }
     return ExportDictionary(*Built, AFileName);
 }
 
@@ -600,8 +662,13 @@ int Run(QStringList Args)
         std::fputs(Command == u"check" ? CheckHelpText : UsageText, stdout);
         return ExitOk;
     }
-    // export reads its own options.
-    if (Command != u"export") {
+    // export and build-dictionary read their own options.
+    TZAVKeyMapping KeyMapping;
+    if (Command == u"build-dictionary") {
+        const QString Wrong = TakeKeyMapping(Args, KeyMapping);
+        if (!Wrong.isEmpty())
+            return UsageError(Wrong);
+    } else if (Command != u"export") {
         const QString Wrong = TakeOptionsEnd(Command, Args);
         if (!Wrong.isEmpty())
             return UsageError(Wrong);
@@ -697,7 +764,7 @@ int Run(QStringList Args)
     if (Command == u"check")
         return CheckCatalogueCommand(Args[0]);
     if (Command == u"build-dictionary")
-        return BuildDictionary(*Set, Args[0], Args[1]);
+        return BuildDictionary(*Set, Args[0], Args[1], KeyMapping, !KeyMapping.isEmpty());
     if (Command == u"export")
         return Export(ExportArgs);
     return ExportDictionary(*Set, Args[0]);

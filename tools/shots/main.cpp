@@ -14,6 +14,7 @@
 #include "LayerPage.h"
 #include "ExportDialog.h"
 #include "ServerConnectDialog.h"
+#include "ZAVDictionaries.h"
 #include "ZAV_Profil.h"
 #include "ZavLayerSheet.h"
 #include "SampleCatalogue.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -169,9 +171,16 @@ int main(int argc, char **argv)
         Form.PageControl1Change(nullptr);
         Grab(Form, OutDir, QStringLiteral("dictionaries"));
         TFormZAVDict Dialog(Form);
+        Dialog.LBoxItems->setCurrentRow(0);
         Dialog.show();
         QApplication::processEvents();
         Dialog.grab().save(QDir(OutDir).filePath(QStringLiteral("dictionaries-dialog.png")));
+        // Browsing one dictionary, narrowed by the filter.
+        TFormZAVDictEntries Entries(*ZAV_Dictionaries->GetDictionary(wbPetro), &Dialog);
+        Entries.edtFilter->setText(QStringLiteral("sand"));
+        Entries.show();
+        QApplication::processEvents();
+        Entries.grab().save(QDir(OutDir).filePath(QStringLiteral("dictionaries-entries.png")));
     }
     DMBorehole = nullptr;
     DMDict = nullptr;
