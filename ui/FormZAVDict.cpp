@@ -266,9 +266,10 @@ void TFormZAVDict::OnCreateFromDBClick(QObject *)
     std::unique_ptr<TZAVDictionaries> Set;
     try {
         Set = BuildSetFromDB(Path, ZAV_Dictionaries, &TakenOver);
-    } catch (const ECatalogueNotOpened &) {
-        ZavDialogs().MessageDlg(this, TZavDialogs::mkError, QStringLiteral("Keine Verbindung zur Datenbank"),
-                                QStringLiteral("Zur Datenbank %1 konnte keine Verbindung aufgebaut werden.").arg(Path),
+    } catch (const ECatalogueNotOpened &E) {
+        // The reader says what the source is instead: missing, empty, text, damaged, ...
+        ZavDialogs().MessageDlg(this, TZavDialogs::mkError,
+                                QStringLiteral("Aus „%1“ können keine Wörterbücher erstellt werden").arg(Path), E.Message(),
                                 TZavDialogs::mbOK);
         return;
     }

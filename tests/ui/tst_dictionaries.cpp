@@ -177,18 +177,27 @@ void TestDictionaries::failedBuildKeepsTheSetInUse_data()
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QString>("heading");
     QTest::newRow("a description table missing") << AccessData(u"catalogue_missing.accdb"_s) << u"S3GENES"_s;
-    QTest::newRow("no database") << u"text"_s << u"Keine Verbindung zur Datenbank"_s;
+    QTest::newRow("a text file") << u"text"_s << u"ist eine Textdatei, keine Datenbank"_s;
+    QTest::newRow("random bytes") << u"bytes"_s << u"ist weder eine Access- noch eine SQLite-Datenbank"_s;
 }
 
 void TestDictionaries::failedBuildKeepsTheSetInUse()
 {
     QFETCH(QString, catalogue);
     QFETCH(QString, heading);
-    if (catalogue == u"text") {
+    if (catalogue == u"text" || catalogue == u"bytes") {
+        const bool Text = catalogue == u"text";
         catalogue = FDir->filePath(u"kein.accdb"_s);
         QFile F(catalogue);
         QVERIFY(F.open(QIODevice::WriteOnly));
-        F.write("kein Katalog");
+        if (Text) {
+            F.write("kein Katalog\n");
+        } else {
+            QByteArray Noise(8192, '\0');
+            for (qsizetype I = 0; I < Noise.size(); ++I)
+                Noise[I] = char((I * 7919 + 13) % 251);
+            F.write(Noise);
+        }
     }
     const TZAVDictionaries *Before = ZAV_Dictionaries;
     const int Petro = Before->GetDictionary(wbPetro)->Count();
