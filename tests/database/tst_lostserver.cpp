@@ -3,6 +3,7 @@
 // ZAVREX_TEST_POSTGRESQL (without it they are skipped); the crash starts a private server
 // of its own in a temporary folder, with tests/server/postgresql.sh.
 
+#include "PrivateServer.h"
 #include "ZavConnection.h"
 #include "ZavDatabaseError.h"
 #include "ZavQuery.h"
@@ -43,19 +44,6 @@ QString ServerAddress()
         if (ServerAddress().isEmpty())                                                                                 \
             QSKIP("ZAVREX_TEST_POSTGRESQL is not set: no PostgreSQL test server (run-tests.sh starts one)");           \
     } while (false)
-
-// Runs tests/server/postgresql.sh; its output, or an empty text when it failed.
-QString RunServerScript(const QString &ACommand, const QString &ADir)
-{
-    QProcess Script;
-    Script.start(u"bash"_s, {QStringLiteral(ZAVREX_PG_SCRIPT), ACommand, ADir});
-    if (!Script.waitForFinished(120000) || Script.exitStatus() != QProcess::NormalExit || Script.exitCode() != 0) {
-        qWarning("postgresql.sh %s failed: %s", qPrintable(ACommand), Script.readAllStandardError().constData());
-        return QString();
-    }
-    const QString Out = QString::fromUtf8(Script.readAllStandardOutput()).trimmed();
-    return Out.isEmpty() ? u"ok"_s : Out;
-}
 
 QString LostMessage(const QString &AAddress)
 {
@@ -208,18 +196,11 @@ void TestLostServer::initTestCase()
     if (ServerAddress().isEmpty())
         return;
     QVERIFY(FServerDir.isValid());
-    // As root the script runs the server as "postgres", who must reach the folder.
-    QFile::setPermissions(FServerDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    FServer = RunServerScript(u"start"_s, FServerDir.filePath(u"db"_s));
+    FServer = StartPrivateServer(FServerDir);
     QVERIFY2(!FServer.isEmpty(), "the private server starts");
     TZavConnection Conn;
     Conn.SetConnectionString(ConnectionStringFor(FServer));
     Conn.Open();
-    // The script's server commits asynchronously, which a crash may undo.
-    Conn.ExecRaw(u"ALTER DATABASE postgres SET synchronous_commit = on"_s);
-    Conn.ExecRaw(u"SET synchronous_commit = on"_s);
     Conn.ExecRaw(u"CREATE TABLE notes (id integer, txt text)"_s);
 }
 

@@ -5,33 +5,16 @@
 // (run-tests.sh provides it), and is skipped without.
 
 #include "DetailsPage.h"
+#include "PrivateServer.h"
 #include "ServerCatalogue.h"
 #include "WindowTestUtil.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Runs tests/server/postgresql.sh; its output, or an empty text when it failed.
-QString RunServerScript(const QString &ACommand, const QString &ADir)
-{
-    QProcess Script;
-    Script.start(u"bash"_s, {QStringLiteral(ZAVREX_PG_SCRIPT), ACommand, ADir});
-    if (!Script.waitForFinished(120000) || Script.exitStatus() != QProcess::NormalExit || Script.exitCode() != 0) {
-        qWarning("postgresql.sh %s failed: %s", qPrintable(ACommand), Script.readAllStandardError().constData());
-        return QString();
-    }
-    const QString Out = QString::fromUtf8(Script.readAllStandardOutput()).trimmed();
-    return Out.isEmpty() ? u"ok"_s : Out;
-}
-
-} // namespace
 
 class TestCrashedServer : public TWindowTest
 {
@@ -55,17 +38,11 @@ void TestCrashedServer::initTestCase()
     if (qEnvironmentVariableIsEmpty("ZAVREX_TEST_POSTGRESQL"))
         return;
     QVERIFY(FServerDir.isValid());
-    // As root the script runs the server as "postgres", who must reach the folder.
-    QFile::setPermissions(FServerDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    FServer = RunServerScript(u"start"_s, FServerDir.filePath(u"db"_s));
+    FServer = StartPrivateServer(FServerDir);
     QVERIFY2(!FServer.isEmpty(), "the private server starts");
     TZavConnection Conn;
     Conn.SetConnectionString(ConnectionStringFor(FServer));
     Conn.Open();
-    // The script's server commits asynchronously, which a crash may undo.
-    Conn.ExecRaw(u"ALTER DATABASE postgres SET synchronous_commit = on"_s);
     CreateServerCatalogue(Conn);
 }
 
