@@ -242,7 +242,7 @@ QString TextOf(const QVariant &AValue)
 
 } // namespace
 
-std::unique_ptr<TZAVKeyExchange> TZAVKeyExchange::TryRead(const QString &ASource)
+std::unique_ptr<TZAVKeyExchange> TZAVKeyExchange::TryRead(const QString &ASource, const QString &APassword)
 {
     std::unique_ptr<TZAVKeyExchange> Key(new TZAVKeyExchange);
     const bool IsServer = TZavServerAddress::IsServerAddress(ASource);
@@ -279,9 +279,13 @@ std::unique_ptr<TZAVKeyExchange> TZAVKeyExchange::TryRead(const QString &ASource
 
     TZavConnection Conn;
     Conn.SetConnectionString(ConnectionStringFor(ASource));
+    if (!APassword.isEmpty())
+        Conn.SetPassword(APassword);
     try {
         Conn.Open();
     } catch (const EDatabaseError &E) {
+        if (IsServer && E.Kind() == EDatabaseError::ekLoginFailed)
+            throw ECatalogueNotOpened::LoginRefused(E.Message());
         if (IsServer)
             Refuse(E.Message());
         Refuse(QStringLiteral("Die SQLite-Datei „%1“ ist beschädigt und kann nicht gelesen werden.").arg(ASource));

@@ -78,6 +78,17 @@ class ECatalogueNotOpened : public EZavError
 {
 public:
     using EZavError::EZavError;
+    // A server that refused the login: asking for a password may help.
+    static ECatalogueNotOpened LoginRefused(const QString &AMessage)
+    {
+        ECatalogueNotOpened Error(AMessage);
+        Error.FLoginRefused = true;
+        return Error;
+    }
+    bool IsLoginRefused() const { return FLoginRefused; }
+
+private:
+    bool FLoginRefused = false;
 };
 
 // The catalogue tables after the twelve description tables, in set order.
@@ -132,8 +143,9 @@ public:
 
     // The key of ASource, or null when ASource is a readable database without the exchange
     // tables (a catalogue, say). Raises ECatalogueNotOpened with a German message for a
-    // source that cannot be read (missing, empty, a folder, no database, damaged).
-    static std::unique_ptr<TZAVKeyExchange> TryRead(const QString &ASource);
+    // source that cannot be read (missing, empty, a folder, no database, damaged); for a
+    // server that refused the login, one that IsLoginRefused. APassword goes to a server.
+    static std::unique_ptr<TZAVKeyExchange> TryRead(const QString &ASource, const QString &APassword = QString());
 
     // The data fields in the order of Schluesseltypen, then code types without a key type.
     QList<TField> Fields() const;

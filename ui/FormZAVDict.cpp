@@ -1,9 +1,12 @@
 #include "FormZAVDict.h"
 
 #include "ExportDialog.h"
+#include "KeyMappingDialog.h"
 #include "MainForm.h"
 #include "ZAVDictNames.h"
 #include "ZAVDictionaries.h"
+#include "ZavConnection.h"
+#include "ZavDatabaseError.h"
 #include "ZavDialogs.h"
 
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -195,6 +199,8 @@ TFormZAVDict::TFormZAVDict(TZAV3MainForm &AForm)
     BtnSave = AddButton(QStringLiteral("BtnSave"), QStringLiteral("Speichern unter..."), &TFormZAVDict::OnSaveClick);
     BtnFromDB = AddButton(QStringLiteral("BtnFromDB"), QStringLiteral("Aus Datenbank erstellen..."),
                           &TFormZAVDict::OnCreateFromDBClick);
+    BtnFromServer = AddButton(QStringLiteral("BtnFromServer"), QStringLiteral("Vom Server erstellen..."),
+                              &TFormZAVDict::OnCreateFromServerClick);
     BtnLoadFile = AddButton(QStringLiteral("BtnLoadFile"), QStringLiteral("Wörterbuchdatei laden..."),
                             &TFormZAVDict::OnLoadFileClick);
     BtnShowEntries = AddButton(QStringLiteral("BtnShowEntries"), QStringLiteral("Einträge anzeigen..."),
@@ -259,25 +265,106 @@ void TFormZAVDict::OnCreateFromDBClick(QObject *)
     Request.Filters = {QStringLiteral("Wörterbuch-Datenbank (*.accdb *.mdb *.sqlite *.db)"),
                        QStringLiteral("Alle Dateien (*)")};
     const QString Path = ZavDialogs().GetOpenFileName(this, Request);
-    if (Path.isEmpty())
-        return;
-    // All 21 dictionaries, built aside; the set in use stays until the new one is complete.
-    QStringList TakenOver;
-    std::unique_ptr<TZAVDictionaries> Set;
-    try {
-        Set = BuildSetFromDB(Path, ZAV_Dictionaries, &TakenOver);
-    } catch (const ECatalogueNotOpened &E) {
-        // The reader says what the source is instead: missing, empty, text, damaged, ...
+    if (!Path.isEmpty())
+        CreateFromSource(Path);
+}
+
+void TFormZAVDict::OnCreateFromServerClick(QObject *)
+{
+    // The address asked last, never with a password.
+    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zavrex"), QStringLiteral("Zavrex"));
+    const QString Key = QStringLiteral("Dictionaries/LastServer");
+    QString Address = Settings.value(Key).toString();
+    if (Address.isEmpty())
+        Address = QStringLiteral("postgresql://benutzer@server/datenbank?schema=");
+    for (;;) {
+        if (!ZavDialogs().InputQuery(this, QStringLiteral("Wörterbücher vom Server erstellen"),
+                                     QStringLiteral("Adresse der Datenbank mit dem Schlüssel oder den Wörterbuchtabellen, "
+                                                    "das Schema als ?schema=NAME:"),
+                                     Address))
+            return;
+        Address = Address.trimmed();
+        QString Problem;
+        if (!TZavServerAddress::IsServerAddress(Address)) {
+            Problem = QStringLiteral("„%1“ ist keine Serveradresse. Sie beginnt mit postgresql://.").arg(Address);
+        } else {
+            try {
+                if (!TZavServerAddress::Parse(Address).Password.isEmpty())
+                    Problem = QStringLiteral("Die Adresse enthält ein Passwort. Es wird beim Verbinden abgefragt und "
+                                             "gehört nicht in die Adresse.");
+            } catch (const EDatabaseError &E) {
+                Problem = E.Message();
+            }
+        }
+        if (Problem.isEmpty())
+            break;
+        ZavDialogs().MessageDlg(this, TZavDialogs::mkError, QStringLiteral("Die Adresse kann nicht verwendet werden"),
+                                Problem, TZavDialogs::mbOK);
+    }
+    Settings.setValue(Key, Address);
+    CreateFromSource(Address);
+}
+
+void TFormZAVDict::CreateFromSource(const QString &ASource)
+{
+    const QString Shown = TZavServerAddress::IsServerAddress(ASource) ? TZavServerAddress::Shown(ASource)
+                                                                      : QDir::toNativeSeparators(ASource);
+    auto Refused = [&](const QString &AText) {
         ZavDialogs().MessageDlg(this, TZavDialogs::mkError,
-                                QStringLiteral("Aus „%1“ können keine Wörterbücher erstellt werden").arg(Path), E.Message(),
+                                QStringLiteral("Aus „%1“ können keine Wörterbücher erstellt werden").arg(Shown), AText,
                                 TZavDialogs::mbOK);
-        return;
+    };
+    // The reader says what the source is instead: missing, empty, text, damaged, ...
+    std::unique_ptr<TZAVKeyExchange> Key;
+    QString Password;
+    for (;;) {
+        try {
+            Key = TZAVKeyExchange::TryRead(ASource, Password);
+            break;
+        } catch (const ECatalogueNotOpened &E) {
+            if (!E.IsLoginRefused()) {
+                Refused(E.Message());
+                return;
+            }
+            const QString Reason = Password.isEmpty() ? QStringLiteral("Der Server verlangt ein Passwort.")
+                                                      : QStringLiteral("Das Passwort wurde abgelehnt.");
+            Password.clear();
+            if (!ZavDialogs().PasswordQuery(this, QStringLiteral("Anmeldung am Server"),
+                                            QStringLiteral("%1\n\n%2\n\nPasswort:").arg(Reason, Shown), Password))
+                return;
+        }
+    }
+
+    // All 21 dictionaries, built aside; the set in use stays until the new one is complete.
+    std::unique_ptr<TZAVDictionaries> Set;
+    QString Report;
+    QStringList TakenOver;
+    if (Key) {
+        TFormZAVKeyMapping Mapping(*Key, Shown, this);
+        if (ZavDialogs().ExecDialog(&Mapping) != QDialog::Accepted)
+            return;
+        Mapping.Remember();
+        TZAVKeyReport Built;
+        Set = Key->Build(Mapping.Mapping(), ZAV_Dictionaries, &Built);
+        Report = Built.Text();
+    } else {
+        try {
+            Set = BuildSetFromDB(ASource, ZAV_Dictionaries, &TakenOver);
+        } catch (const ECatalogueNotOpened &E) {
+            Refused(E.Message());
+            return;
+        }
     }
     const TZAVDictionaries *Built = Set.get();
-    FForm.ReplaceDictionaries(std::move(Set), QStringLiteral("aus der Datenbank %1").arg(QDir::toNativeSeparators(Path)));
-    if (ZAV_Dictionaries == Built)
-        NoteDictionarySetDatabase(Built, Path);
-    if (!TakenOver.isEmpty())
+    FForm.ReplaceDictionaries(std::move(Set), QStringLiteral("aus der Datenbank %1").arg(Shown));
+    if (ZAV_Dictionaries != Built)
+        return;
+    NoteDictionarySetDatabase(Built, ASource);
+    if (!Report.isEmpty())
+        ZavDialogs().MessageDlg(this, TZavDialogs::mkInformation,
+                                QStringLiteral("Wörterbücher aus dem Schlüssel in „%1“ erstellt").arg(Shown), Report,
+                                TZavDialogs::mbOK);
+    else if (!TakenOver.isEmpty())
         ZavDialogs().MessageDlg(this, TZavDialogs::mkInformation,
                                 QStringLiteral("Aus dem bisherigen Satz übernommen: %1").arg(TakenOver.join(u", ")),
                                 QStringLiteral("Die Datenbank enthält diese Tabellen nicht."), TZavDialogs::mbOK);

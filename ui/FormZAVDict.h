@@ -60,6 +60,8 @@ public:
 
     void OnSaveClick(QObject *Sender);
     void OnCreateFromDBClick(QObject *Sender);
+    // Asks for a server address (postgresql://..., the key's schema as ?schema=NAME).
+    void OnCreateFromServerClick(QObject *Sender);
     void OnLoadFileClick(QObject *Sender);
     void OnMakeDefaultClick(QObject *Sender);
     void OnBuiltInClick(QObject *Sender);
@@ -69,6 +71,7 @@ public:
     QListWidget *LBoxItems = nullptr;
     QPushButton *BtnSave = nullptr;
     QPushButton *BtnFromDB = nullptr;
+    QPushButton *BtnFromServer = nullptr;
     QPushButton *BtnLoadFile = nullptr;
     QPushButton *BtnMakeDefault = nullptr;
     QPushButton *BtnBuiltIn = nullptr;
@@ -76,6 +79,11 @@ public:
     TFrameOKCancel *TFrameOKCancel1 = nullptr;
 
 private:
+    // Replaces the set from a file or server address: a key in the exchange form after the
+    // user has seen and perhaps changed where its data fields go, a catalogue database as
+    // it is. Any failure keeps the set in use.
+    void CreateFromSource(const QString &ASource);
+
     TZAV3MainForm &FForm;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -59,6 +60,7 @@ TSearchPanel::TSearchPanel(TZAV3MainForm &AForm, QWidget *AParent)
     // Long clear texts stay readable through their tool tip and a horizontal scroll.
     lvSearchResults->header()->setStretchLastSection(false);
     lvSearchResults->setIndentation(12);
+    lvSearchResults->viewport()->installEventFilter(this);
     Layout->addWidget(lvSearchResults, 1);
 
     // A right click offers the texts of the row for a layer field; a left click searches again.
@@ -86,12 +88,9 @@ void TSearchPanel::RebuildGroups(const TZAVDictionaries *ASet)
         return;
     QFont Bold = lvSearchResults->font();
     Bold.setBold(true);
-    const QFontMetrics Metrics(Bold);
-    int Widest = 0;
     for (int I = 0; I < ASet->Count(); ++I) {
         auto *Group = new QTreeWidgetItem(lvSearchResults);
         const QString Name = DictionaryDisplayName(ASet->Dictionary(I)->Tablename());
-        Widest = qMax(Widest, Metrics.horizontalAdvance(Name));
         Group->setText(colAbbr, Name);
         Group->setToolTip(colAbbr, Name);
         Group->setFirstColumnSpanned(true);
@@ -101,9 +100,37 @@ void TSearchPanel::RebuildGroups(const TZAVDictionaries *ASet)
         Group->setExpanded(true);
         Group->setHidden(true); // a group shows with its first row
     }
-    // A group's name spans both columns: they must be wide enough to scroll it into view.
-    const int Room = Widest + lvSearchResults->indentation() + 2 * Metrics.averageCharWidth();
-    lvSearchResults->setColumnWidth(colClearText, qMax(170, Room - lvSearchResults->columnWidth(colAbbr)));
+    FitColumns();
+}
+
+void TSearchPanel::FitColumns()
+{
+    QFont Bold = lvSearchResults->font();
+    Bold.setBold(true);
+    const QFontMetrics BoldMetrics(Bold);
+    const QFontMetrics Metrics(lvSearchResults->font());
+    const int Margin = 2 * Metrics.averageCharWidth();
+    const int Abbr = lvSearchResults->columnWidth(colAbbr);
+    int Needed = 0;
+    for (int I = 0; I < lvSearchResults->topLevelItemCount(); ++I) {
+        const QTreeWidgetItem *G = Group(I);
+        if (G->isHidden())
+            continue;
+        // A group's name spans both columns.
+        Needed = qMax(Needed, BoldMetrics.horizontalAdvance(G->text(colAbbr)) + lvSearchResults->indentation()
+                                  + Margin - Abbr);
+        for (int R = 0; R < G->childCount(); ++R)
+            Needed = qMax(Needed, Metrics.horizontalAdvance(G->child(R)->text(colClearText)) + Margin);
+    }
+    const int Room = lvSearchResults->viewport()->width() - Abbr;
+    lvSearchResults->setColumnWidth(colClearText, qMax(Needed, Room));
+}
+
+bool TSearchPanel::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == lvSearchResults->viewport() && AEvent->type() == QEvent::Resize)
+        FitColumns();
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 QTreeWidgetItem *TSearchPanel::Group(int AIndex) const
@@ -123,6 +150,7 @@ void TSearchPanel::edtSearchChange(QObject *)
         FindText();
     else if (rbAbbr->isChecked())
         FindText();
+    FitColumns();
 }
 
 void TSearchPanel::FindText()

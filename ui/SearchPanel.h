@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAction;
+class QEvent;
 class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
@@ -34,8 +35,14 @@ public:
     QAction *CopyAbbr = nullptr;
     QAction *CopyClearText = nullptr;
 
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
     void FindText();
+    // The clear-text column as wide as the room left, wider only where a shown group or
+    // row needs it (then the list scrolls sideways).
+    void FitColumns();
     // The group of the dictionary at position AIndex.
     QTreeWidgetItem *Group(int AIndex) const;
     void CopyColumn(int AColumn) const;

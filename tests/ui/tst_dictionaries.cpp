@@ -6,10 +6,13 @@
 #include "DetailsPage.h"
 #include "DictionariesPage.h"
 #include "FormZAVDict.h"
+#include "KeyMappingDialog.h"
+#include "ZAVDictNames.h"
 #include "MainForm.h"
 #include "SearchPanel.h"
 #include "WindowTestUtil.h"
 #include "ZAVDictionaries.h"
+#include "ZavConnection.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +23,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QUrl>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -33,6 +39,30 @@ namespace {
 QString AccessData(const QString &AName)
 {
     return QDir(QStringLiteral(ZAVREX_ACCESS_DATA)).filePath(AName);
+}
+
+QString KeyFixture(const QString &AName)
+{
+    return QDir(QStringLiteral(ZAVREX_KEY_EXCHANGE_DATA)).filePath(AName);
+}
+
+// The mapping dialog's rows as "field|rows|choice".
+QStringList MappingRows(const TFormZAVKeyMapping &ADialog)
+{
+    QStringList Result;
+    for (int Row = 0; Row < ADialog.lvFields->rowCount(); ++Row)
+        Result.append(ADialog.lvFields->item(Row, 0)->text() + u'|' + ADialog.lvFields->item(Row, 1)->text() + u'|'
+                      + ADialog.TableChoice(Row)->currentText());
+    return Result;
+}
+
+int MappingRow(const TFormZAVKeyMapping &ADialog, const QString &AField)
+{
+    for (int Row = 0; Row < ADialog.lvFields->rowCount(); ++Row) {
+        if (ADialog.lvFields->item(Row, 0)->text() == AField)
+            return Row;
+    }
+    return -1;
 }
 
 QString Native(const QString &APath)
@@ -82,8 +112,14 @@ private slots:
     void pageCommandWithoutCatalogueKeepsTheSet();
     void savingOverItsSourceIsRefused_data();
     void savingOverItsSourceIsRefused();
+    void keyIsMappedBeforeTheSetIsReplaced();
+    void keyFromAServerAddress();
 
 private:
+    // Runs the dictionaries dialog with AWork, and AMapping in the mapping dialog it opens
+    // (whose answer it returns).
+    void InDialogs(const std::function<void(TFormZAVDict &)> &AWork,
+                   const std::function<int(TFormZAVKeyMapping &)> &AMapping);
     // Opens the dialog and runs AWork in it.
     void InDialog(const std::function<void(TFormZAVDict &)> &AWork);
     void Restart();
@@ -93,6 +129,19 @@ void TestDictionaries::InDialog(const std::function<void(TFormZAVDict &)> &AWork
 {
     FDialogs->OnDialog = [&](QDialog *ADialog) {
         AWork(*static_cast<TFormZAVDict *>(ADialog));
+        return int(QDialog::Accepted);
+    };
+    CommandOf(*FForm, "EditDictionaries")->trigger();
+    FDialogs->OnDialog = nullptr;
+}
+
+void TestDictionaries::InDialogs(const std::function<void(TFormZAVDict &)> &AWork,
+                                 const std::function<int(TFormZAVKeyMapping &)> &AMapping)
+{
+    FDialogs->OnDialog = [&](QDialog *ADialog) {
+        if (auto *Mapping = qobject_cast<TFormZAVKeyMapping *>(ADialog))
+            return AMapping(*Mapping);
+        AWork(*qobject_cast<TFormZAVDict *>(ADialog));
         return int(QDialog::Accepted);
     };
     CommandOf(*FForm, "EditDictionaries")->trigger();
@@ -483,3 +532,120 @@ void TestDictionaries::savingOverItsSourceIsRefused()
 
 QTEST_MAIN(TestDictionaries)
 #include "tst_dictionaries.moc"
+
+void TestDictionaries::keyIsMappedBeforeTheSetIsReplaced()
+{
+    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, u"Zavrex"_s, u"Zavrex"_s);
+    Settings.remove(u"Dictionaries/LastKeyMapping"_s);
+    const TZAVDictionaries *Before = ZAV_Dictionaries;
+
+    // First time: the defaults, an unknown field left out until assigned. The user sends
+    // the unknown field to S3ZUSAT and leaves "diverse" out.
+    QStringList Shown;
+    QString Kept;
+    InDialogs(
+        [&](TFormZAVDict &D) {
+            FDialogs->FilePaths = {KeyFixture(u"key_exchange.sqlite"_s)};
+            D.BtnFromDB->click();
+        },
+        [&](TFormZAVKeyMapping &M) {
+            Shown = MappingRows(M);
+            Kept = M.LblKept->text();
+            M.TableChoice(MappingRow(M, u"FREMDFELD"_s))->setCurrentIndex(
+                M.TableChoice(0)->findData(u"S3ZUSAT"_s));
+            M.TableChoice(MappingRow(M, u"diverse"_s))->setCurrentIndex(0);
+            return int(QDialog::Accepted);
+        });
+    QCOMPARE(Shown.size(), 23);
+    QVERIFY2(Shown.contains(u"PETRO|226|Petrologie (S3PETRO)"_s), qPrintable(Shown.join(u'\n')));
+    QVERIFY(Shown.contains(u"diverse|3|Petrologie (S3PETRO)"_s));
+    QCOMPARE(Shown.last(), u"FREMDFELD|2|nicht übernehmen"_s);
+    // Fields without rows feed nothing: those dictionaries stay as they are.
+    QVERIFY2(Kept.contains(u"(S3BART)"_s) && !Kept.contains(u"(S3PETRO)"_s), qPrintable(Kept));
+
+    QVERIFY(ZAV_Dictionaries != Before);
+    QCOMPARE(ZAV_Dictionaries->GetDictionary(u"S3PETRO"_s)->Count(), 226);
+    QCOMPARE(ZAV_Dictionaries->GetDictionary(u"S3ZUSAT"_s)->Count(), 17 + 2);
+    // The report says where each field went.
+    QCOMPARE(FDialogs->Messages().size(), 1);
+    const QString Report = FDialogs->Shown.last().Text;
+    QVERIFY2(Report.contains(u"Datenfeld FREMDFELD: 2 Einträge → S3ZUSAT"_s), qPrintable(Report));
+    QVERIFY2(Report.contains(u"Datenfeld diverse: 3 Einträge nicht übernommen (ausgelassen)"_s), qPrintable(Report));
+
+    // Next time the choice comes back; cancelling the mapping keeps the set in use.
+    const TZAVDictionaries *Chosen = ZAV_Dictionaries;
+    FDialogs->Shown.clear();
+    InDialogs(
+        [&](TFormZAVDict &D) {
+            FDialogs->FilePaths = {KeyFixture(u"key_exchange.accdb"_s)};
+            D.BtnFromDB->click();
+        },
+        [&](TFormZAVKeyMapping &M) {
+            Shown = MappingRows(M);
+            return int(QDialog::Rejected);
+        });
+    QVERIFY2(Shown.contains(u"diverse|3|nicht übernehmen"_s), qPrintable(Shown.join(u'\n')));
+    QCOMPARE(Shown.last(), u"FREMDFELD|2|"_s + DictionaryDisplayName(u"S3ZUSAT"_s));
+    QCOMPARE(ZAV_Dictionaries, Chosen);
+    QCOMPARE(FDialogs->Messages(), QStringList());
+}
+
+void TestDictionaries::keyFromAServerAddress()
+{
+    const QString Server = qEnvironmentVariable("ZAVREX_TEST_POSTGRESQL");
+    if (Server.isEmpty())
+        QSKIP("ZAVREX_TEST_POSTGRESQL not set");
+    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, u"Zavrex"_s, u"Zavrex"_s);
+    Settings.remove(u"Dictionaries/LastKeyMapping"_s);
+    {
+        // A small key in a schema of its own, readable by the role that needs a password.
+        TZavConnection Admin;
+        Admin.SetConnectionString(ConnectionStringFor(Server));
+        Admin.Open();
+        for (const QString &Statement :
+             {u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zavrex_pw') THEN "
+              "CREATE ROLE zavrex_pw LOGIN; END IF; END $$"_s,
+              u"ALTER ROLE zavrex_pw PASSWORD 'zavrex-pw'"_s, u"DROP SCHEMA IF EXISTS zavrex_ui_key CASCADE"_s,
+              u"CREATE SCHEMA zavrex_ui_key"_s,
+              u"CREATE TABLE zavrex_ui_key.\"SCHLUESSELTYPEN\" (\"Nebentypbez\" text, \"Datenfeld\" text, \"Langtext\" text)"_s,
+              u"CREATE TABLE zavrex_ui_key.woerterbuch (typ text, kuerzel text, klartext text, attribute text)"_s,
+              u"INSERT INTO zavrex_ui_key.\"SCHLUESSELTYPEN\" VALUES ('Petro_Allg', 'PETRO', 'Petrographie')"_s,
+              u"INSERT INTO zavrex_ui_key.woerterbuch VALUES ('Petro_Allg', 'S', 'Sand', 'Quant_M'), "
+              "('Petro_Allg', 'G', 'Kies', 'Quant_M'), ('Petro_Allg', 'T', 'Ton', NULL)"_s,
+              u"GRANT USAGE ON SCHEMA zavrex_ui_key TO zavrex_pw"_s,
+              u"GRANT SELECT ON ALL TABLES IN SCHEMA zavrex_ui_key TO zavrex_pw"_s})
+            Admin.ExecRaw(Statement);
+    }
+    QUrl Url(Server);
+    Url.setUserName(u"zavrex_pw"_s);
+    const QString Address = Url.toString() + u"&schema=zavrex_ui_key"_s;
+    const TZAVDictionaries *Before = ZAV_Dictionaries;
+
+    // A path is no address, a password does not belong in one; then the password is asked.
+    QUrl WithPassword(Url);
+    WithPassword.setPassword(u"zavrex-pw"_s);
+    FDialogs->Inputs = {u"/tmp/schluessel.sqlite"_s, WithPassword.toString() + u"&schema=zavrex_ui_key"_s, Address};
+    FDialogs->Passwords = {u"falsch"_s, u"zavrex-pw"_s};
+    QStringList Shown;
+    InDialogs([&](TFormZAVDict &D) { D.BtnFromServer->click(); },
+              [&](TFormZAVKeyMapping &M) {
+                  Shown = MappingRows(M);
+                  return int(QDialog::Accepted);
+              });
+    QStringList Kinds;
+    for (const auto &S : std::as_const(FDialogs->Shown))
+        Kinds.append(S.Kind == u"message" ? S.Kind + u':' + S.Heading : S.Kind);
+    QCOMPARE(Kinds.mid(1, 8), (QStringList{u"input"_s, u"message:Die Adresse kann nicht verwendet werden"_s, u"input"_s,
+                                           u"message:Die Adresse kann nicht verwendet werden"_s, u"input"_s,
+                                           u"password"_s, u"password"_s, u"dialog"_s}));
+    for (const auto &S : std::as_const(FDialogs->Shown))
+        QVERIFY2(!S.Text.contains(u"zavrex-pw"_s) && !S.Heading.contains(u"zavrex-pw"_s), qPrintable(S.Text));
+    QCOMPARE(Shown, QStringList{u"PETRO|3|Petrologie (S3PETRO)"_s});
+    QVERIFY(ZAV_Dictionaries != Before);
+    QCOMPARE(ZAV_Dictionaries->GetDictionary(wbPetro)->Count(), 3);
+    QCOMPARE(ZAV_Dictionaries->GetDictionary(wbPetro)->Find(u"T", true)->ClearText(), u"Ton"_s);
+    // The address is offered again next time, without a password.
+    FDialogs->Shown.clear();
+    InDialogs([&](TFormZAVDict &D) { D.BtnFromServer->click(); }, [](TFormZAVKeyMapping &) { return 0; });
+    QCOMPARE(FDialogs->Shown.at(1).Preset, Address);
+}

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -34,6 +35,7 @@ private slots:
     void groupsAreNamedInGerman_data();
     void groupsAreNamedInGerman();
     void unknownTableHeadsItsGroupAsItself();
+    void scrollsSidewaysOnlyForLongResults();
 
 private:
     TSearchPanel *Panel() const { return FForm->PanelSearch; }
@@ -231,7 +233,11 @@ void TestSearchPanel::groupsAreNamedInGerman()
     QVERIFY(Dict);
     const QTreeWidgetItem *Group = Panel()->lvSearchResults->topLevelItem(ZAV_Dictionaries->IndexOf(Dict));
     QCOMPARE(Group->text(0), header);
-    // A narrow panel still shows the whole name, by scrolling or as a tool tip.
+    // Shown with a result; a narrow panel still shows the whole name, by scrolling or as
+    // a tool tip.
+    Panel()->rbAbbr->click();
+    Panel()->edtSearch->setText(Dict->Atom(0)->Abbr());
+    QVERIFY(!Group->isHidden());
     QCOMPARE(Group->toolTip(0), header);
     const QFontMetrics Metrics(Group->font(0));
     QVERIFY(Panel()->lvSearchResults->columnWidth(0) + Panel()->lvSearchResults->columnWidth(1)
@@ -245,6 +251,28 @@ void TestSearchPanel::unknownTableHeadsItsGroupAsItself()
     Panel()->RebuildGroups(Set.get());
     QCOMPARE(Panel()->lvSearchResults->topLevelItem(0)->text(0), u"S3NEU"_s);
     QCOMPARE(Panel()->lvSearchResults->topLevelItem(1)->text(0), u"Farbe (S3FARBE)"_s);
+}
+
+void TestSearchPanel::scrollsSidewaysOnlyForLongResults()
+{
+    FForm->resize(1229, 660);
+    FForm->ViewSearchPanelExecute(nullptr);
+    QTreeWidget *List = Panel()->lvSearchResults;
+    Panel()->rbAbbr->click();
+    Panel()->edtSearch->setText(u"fs"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(List->horizontalScrollBar()->maximum(), 0);
+    // A clear text wider than the panel can be scrolled into view.
+    Panel()->rbCleartext->click();
+    Panel()->edtSearch->setText(u"organogene"_s);
+    QCoreApplication::processEvents();
+    QVERIFY(!Results().isEmpty());
+    QVERIFY(List->horizontalScrollBar()->maximum() > 0);
+    // Back to a short result: the room fits again.
+    Panel()->rbAbbr->click();
+    Panel()->edtSearch->setText(u"G"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(List->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TestSearchPanel)
