@@ -226,11 +226,14 @@ void TZAVAtom::Store(QIODevice *S) const
 
 void TZAVAtom::Load(QIODevice *S)
 {
-    FAbbr = LoadStrFromStream(S);
-    FClearText = LoadStrFromStream(S);
-    FZS = LoadStrFromStream(S);
+    // One reader for the whole entry: a full key has some 16,000 of them. A field that
+    // fails leaves the fields before it read and itself as it was.
+    TStreamReader R(S);
+    R.ReadStr(FAbbr);
+    R.ReadStr(FClearText);
+    R.ReadStr(FZS);
     // The byte is kept as stored; values beyond 4 read as no grade.
-    FQuantityType = TQuantityType(ReadByte(S));
+    FQuantityType = TQuantityType(R.ReadByte());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "Str_util.h"
 #include "ZavSafeFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,7 +97,14 @@ TMyObjItem::TMyObjItem(TClass AClass, const QString &ALoaderName, const QString 
     : FClass(AClass)
     , FLoaderName(ALoaderName)
     , FStorerName(AStorerName)
+    , FLoader(AClass->MethodAddress(ALoaderName))
 {
+}
+
+void TMyObjItem::SetLoaderName(const QString &AValue)
+{
+    FLoaderName = AValue;
+    FLoader = FClass->MethodAddress(AValue);
 }
 
 TObject *TMyObjItem::CreateAndLoad(QIODevice *S) const
@@ -104,7 +112,8 @@ TObject *TMyObjItem::CreateAndLoad(QIODevice *S) const
     if (!FClass->NewInstance)
         throw EClassNotFound(QStringLiteral("Klasse <%1> ist nicht registriert").arg(FClass->ClassName));
     std::unique_ptr<TObject> Instance(FClass->NewInstance());
-    const TNamedMethod Loader = Instance->ClassType()->MethodAddress(FLoaderName);
+    const TClass Made = Instance->ClassType();
+    const TNamedMethod Loader = Made == FClass ? FLoader : Made->MethodAddress(FLoaderName);
     if (!Loader)
         throw EClassNotFound(QStringLiteral("Die Load-Methode <%1> wurde nicht gefunden").arg(FLoaderName));
     // A list that fails half-way frees what it read when Instance goes.
@@ -135,18 +144,32 @@ void WriteObjectToStream(const TObject *Source, QIODevice *S)
 
 namespace {
 
-// The registration named by the class name at the stream's position.
-const TMyObjItem *ReadRegistration(QIODevice *S, bool OldStyle)
+[[noreturn]] void ThrowNotRegistered(const QString &AName)
 {
-    // Reused between records: one class name per record would otherwise cost an allocation.
-    thread_local QString Name;
-    if (OldStyle)
-        Name = LoadShortString(S);
-    else
-        LoadStrFromStreamInto(S, Name);
+    throw EClassNotFound(QStringLiteral("Klasse <%1> ist nicht registriert").arg(AName));
+}
+
+// The class of a list's previous record: records of one list mostly repeat it.
+struct TLastClass
+{
+    QString Name; // exactly as the stream wrote it
+    const TMyObjItem *Item = nullptr;
+};
+
+// The registration named by the counted class name at the stream's position.
+const TMyObjItem *ReadRegistration(QIODevice *S, TLastClass &ALast)
+{
+    TStreamReader R(S);
+    // Compared in place, so a repeated name costs neither a copy nor a registry search.
+    if (ALast.Item && R.SkipStrIfEqual(ALast.Name))
+        return ALast.Item;
+    thread_local QString Name; // reused between records, as is its memory
+    R.ReadStr(Name);
     const TMyObjItem *Item = GetRegistration(Name);
     if (!Item)
-        throw EClassNotFound(QStringLiteral("Klasse <%1> ist nicht registriert").arg(Name));
+        ThrowNotRegistered(Name);
+    ALast.Name = Name;
+    ALast.Item = Item;
     return Item;
 }
 
@@ -154,7 +177,15 @@ const TMyObjItem *ReadRegistration(QIODevice *S, bool OldStyle)
 
 TObject *ReadObjectFromStream(QIODevice *S, bool OldStyle)
 {
-    return ReadRegistration(S, OldStyle)->CreateAndLoad(S);
+    if (!OldStyle) {
+        TLastClass None;
+        return ReadRegistration(S, None)->CreateAndLoad(S);
+    }
+    const QString Name = LoadShortString(S);
+    const TMyObjItem *Item = GetRegistration(Name);
+    if (!Item)
+        ThrowNotRegistered(Name);
+    return Item->CreateAndLoad(S);
 }
 
 // ---------------------------------------------------------------------------
@@ -296,8 +327,12 @@ void TQDObjectList::ReadData(QIODevice *S)
         ~TDepthGuard() { --D; }
     } Guard(Depth);
 
-    SetOwnsObjects(ReadByte(S) != 0);
-    const qint32 N = ReadInt32(S);
+    qint32 N = 0;
+    {
+        TStreamReader R(S);
+        SetOwnsObjects(R.ReadByte() != 0);
+        N = R.ReadInt32();
+    }
     if (N < Count())
         throw EListError::CapacityError(N);
     // A damaged count must not reserve gigabytes: never more than the bytes left could
@@ -309,10 +344,11 @@ void TQDObjectList::ReadData(QIODevice *S)
     const bool Track = !FOwnsObjects;
     if (Track)
         FStreamed.reserve(FStreamed.size() + qsizetype(std::min<qint64>(N, Room)));
+    TLastClass Last;
     for (qint32 I = 0; I < N; ++I) {
         // A foreign record is refused before it is read: a damaged file could otherwise
         // nest lists in lists until the stack overflows.
-        const TMyObjItem *Item = ReadRegistration(S, false);
+        const TMyObjItem *Item = ReadRegistration(S, Last);
         if (!AcceptsStreamed(Item->RegisteredClass()))
             throw EReadError();
         std::unique_ptr<TObject> Obj(Item->CreateAndLoad(S));
@@ -379,6 +415,20 @@ void TQDObjectList::LoadFromFile(const QString &FileName)
                                                                           : FileErrorReason(F, false);
         throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
                               .arg(QDir::toNativeSeparators(Info.absoluteFilePath()), Reason));
+    }
+    // Lists are read field by field, and a file answers every field with calls into the
+    // system: read it whole and parse it from memory. A file far larger than any list of
+    // ours (a wrong pick) is read as a stream, so that it fails at its first bytes, and so
+    // is one that reports no size.
+    constexpr qint64 WholeFileLimit = 64 * 1024 * 1024;
+    const qint64 Size = F.size();
+    if (Size > 0 && Size <= WholeFileLimit) {
+        QBuffer Buffer;
+        Buffer.setData(F.read(Size));
+        Buffer.open(QIODevice::ReadOnly);
+        F.close();
+        ReadData(&Buffer);
+        return;
     }
     ReadData(&F);
 }

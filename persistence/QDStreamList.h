@@ -94,7 +94,7 @@ public:
     TClass RegisteredClass() const { return FClass; }
     const QString &LoaderName() const { return FLoaderName; }
     const QString &StorerName() const { return FStorerName; }
-    void SetLoaderName(const QString &AValue) { FLoaderName = AValue; }
+    void SetLoaderName(const QString &AValue);
     void SetStorerName(const QString &AValue) { FStorerName = AValue; }
 
     // A bare instance of the class, filled by its loader; owned by the caller.
@@ -105,6 +105,8 @@ private:
     TClass FClass;
     QString FLoaderName;
     QString FStorerName;
+    // FClass's loader, looked up once: a stream asks for it on every record.
+    TNamedMethod FLoader = nullptr;
 };
 
 // Class names sorted without regard to case; the first registration of a name wins.

@@ -11,24 +11,11 @@
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the stream formats store UTF-16LE text as it is held in memory");
 
-void ReadBuffer(QIODevice *S, void *ABuffer, qint64 ACount)
+namespace {
+
+// Any device but an in-memory buffer: read until ACount bytes have come.
+void ReadFromDevice(QIODevice *S, void *ABuffer, qint64 ACount)
 {
-    if (ACount <= 0)
-        return;
-    // Dictionary sets are read field by field; for in-memory streams copying straight from
-    // the buffer avoids the per-call cost of QIODevice::read.
-    if (S->metaObject() == &QBuffer::staticMetaObject && S->isReadable()) {
-        auto *B = static_cast<QBuffer *>(S);
-        const QByteArray &Data = B->data();
-        const qint64 Pos = B->pos();
-        if (Pos + ACount > Data.size()) {
-            B->seek(Data.size());
-            throw EReadError();
-        }
-        std::memcpy(ABuffer, Data.constData() + Pos, size_t(ACount));
-        B->seek(Pos + ACount);
-        return;
-    }
     char *P = static_cast<char *>(ABuffer);
     qint64 Done = 0;
     while (Done < ACount) {
@@ -43,6 +30,123 @@ void ReadBuffer(QIODevice *S, void *ABuffer, qint64 ACount)
     }
 }
 
+} // namespace
+
+TStreamReader::TStreamReader(QIODevice *S)
+    : FDevice(S)
+{
+    if (S->metaObject() == &QBuffer::staticMetaObject && S->isReadable()) {
+        const auto *B = static_cast<const QBuffer *>(S);
+        const QByteArray &Data = B->data();
+        FData = Data.constData();
+        FSize = Data.size();
+        FStart = FPos = B->pos();
+    }
+}
+
+TStreamReader::~TStreamReader()
+{
+    if (FData && FPos != FStart)
+        FDevice->seek(FPos);
+}
+
+void TStreamReader::FailAt(qint64 APos)
+{
+    FPos = APos;
+    throw EReadError();
+}
+
+void TStreamReader::ReadBuffer(void *ABuffer, qint64 ACount)
+{
+    if (ACount <= 0)
+        return;
+    if (!FData) {
+        ReadFromDevice(FDevice, ABuffer, ACount);
+        return;
+    }
+    // A short in-memory stream is left at its end, as a device would be.
+    if (ACount > FSize - FPos)
+        FailAt(FSize);
+    std::memcpy(ABuffer, FData + FPos, size_t(ACount));
+    FPos += ACount;
+}
+
+quint8 TStreamReader::ReadByte()
+{
+    quint8 B = 0;
+    ReadBuffer(&B, 1);
+    return B;
+}
+
+qint32 TStreamReader::ReadInt32()
+{
+    uchar Raw[4];
+    ReadBuffer(Raw, 4);
+    return qFromLittleEndian<qint32>(Raw);
+}
+
+void TStreamReader::ReadStr(QString &ATarget)
+{
+    const qint32 N = ReadInt32();
+    if (N <= 0) {
+        ATarget.clear();
+        return;
+    }
+    const qint64 Bytes = qint64(N) * 2;
+    if (FData) {
+        // A damaged length must not make us allocate what the stream cannot deliver: fail
+        // right behind the length.
+        if (Bytes > FSize - FPos)
+            FailAt(FPos);
+        if (ATarget.isDetached() && ATarget.capacity() >= N)
+            ATarget.resize(N);
+        else
+            ATarget = QString(N, Qt::Uninitialized);
+        std::memcpy(ATarget.data(), FData + FPos, size_t(Bytes));
+        FPos += Bytes;
+        return;
+    }
+    const qint64 Left = StreamBytesLeft(FDevice);
+    if (Left >= 0) {
+        if (Bytes > Left)
+            throw EReadError();
+        QString Text(N, Qt::Uninitialized);
+        ReadFromDevice(FDevice, Text.data(), Bytes);
+        ATarget = std::move(Text);
+        return;
+    }
+    // Sequential stream: grow with the data that actually arrives.
+    constexpr qint32 Chunk = 32768;
+    QString Text;
+    qint32 Done = 0;
+    while (Done < N) {
+        const qint32 Part = std::min(Chunk, N - Done);
+        Text.resize(Done + Part);
+        ReadFromDevice(FDevice, Text.data() + Done, qint64(Part) * 2);
+        Done += Part;
+    }
+    ATarget = std::move(Text);
+}
+
+bool TStreamReader::SkipStrIfEqual(const QString &AText)
+{
+    if (!FData || FSize - FPos < 4)
+        return false;
+    const qint32 N = qFromLittleEndian<qint32>(FData + FPos);
+    const qint64 Length = N > 0 ? N : 0; // a negative length reads as the empty string
+    if (Length != AText.size() || Length * 2 > FSize - FPos - 4)
+        return false;
+    if (std::memcmp(FData + FPos + 4, AText.constData(), size_t(Length) * 2) != 0)
+        return false;
+    FPos += 4 + Length * 2;
+    return true;
+}
+
+void ReadBuffer(QIODevice *S, void *ABuffer, qint64 ACount)
+{
+    TStreamReader(S).ReadBuffer(ABuffer, ACount);
+}
+
 void WriteBuffer(QIODevice *S, const void *ABuffer, qint64 ACount)
 {
     if (ACount <= 0)
@@ -53,16 +157,12 @@ void WriteBuffer(QIODevice *S, const void *ABuffer, qint64 ACount)
 
 quint8 ReadByte(QIODevice *S)
 {
-    quint8 B = 0;
-    ReadBuffer(S, &B, 1);
-    return B;
+    return TStreamReader(S).ReadByte();
 }
 
 qint32 ReadInt32(QIODevice *S)
 {
-    uchar Raw[4];
-    ReadBuffer(S, Raw, 4);
-    return qFromLittleEndian<qint32>(Raw);
+    return TStreamReader(S).ReadInt32();
 }
 
 void WriteByte(QIODevice *S, quint8 AValue)
@@ -92,35 +192,7 @@ void WriteStrToStream(QIODevice *S, const QString &AString)
 
 void LoadStrFromStreamInto(QIODevice *S, QString &ATarget)
 {
-    const qint32 N = ReadInt32(S);
-    if (N <= 0) {
-        ATarget.clear();
-        return;
-    }
-    const qint64 Bytes = qint64(N) * 2;
-    // A damaged length must not make us allocate what the stream cannot deliver: fail
-    // right behind the length.
-    const qint64 Left = StreamBytesLeft(S);
-    if (Left >= 0) {
-        if (Bytes > Left)
-            throw EReadError();
-        if (ATarget.isDetached() && ATarget.capacity() >= N)
-            ATarget.resize(N);
-        else
-            ATarget = QString(N, Qt::Uninitialized);
-        ReadBuffer(S, ATarget.data(), Bytes);
-        return;
-    }
-    // Sequential stream: grow with the data that actually arrives.
-    constexpr qint32 Chunk = 32768;
-    ATarget.clear();
-    qint32 Done = 0;
-    while (Done < N) {
-        const qint32 Part = std::min(Chunk, N - Done);
-        ATarget.resize(Done + Part);
-        ReadBuffer(S, ATarget.data() + Done, qint64(Part) * 2);
-        Done += Part;
-    }
+    TStreamReader(S).ReadStr(ATarget);
 }
 
 QString LoadStrFromStream(QIODevice *S)

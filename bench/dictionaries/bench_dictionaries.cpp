@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +67,68 @@ void BM_LoadFullSizeSet(benchmark::State &State)
     State.counters["bytes"] = double(Data.size());
 }
 BENCHMARK(BM_LoadFullSizeSet)->Unit(benchmark::kMillisecond);
+
+// The full-size set as a file that says its lists own nothing: the reader then keeps
+// track of every element it made, to free it all the same.
+QByteArray SyntheticNotOwningSet()
+{
+    QBuffer In;
+    In.setData(SyntheticFullSet());
+    In.open(QIODevice::ReadOnly);
+    TZAVDictionaries Set;
+    Set.Clear();
+    Set.ReadData(&In);
+    const auto SetOwning = [&Set](bool AValue) {
+        Set.SetOwnsObjects(AValue);
+        for (int I = 0; I < Set.Count(); ++I)
+            Set.Dictionary(I)->SetOwnsObjects(AValue);
+    };
+    SetOwning(false);
+    QBuffer Out;
+    Out.open(QIODevice::WriteOnly);
+    Set.WriteData(&Out);
+    SetOwning(true); // the set read above is ours to free
+    return Out.data();
+}
+
+void BM_LoadNotOwningFullSizeSet(benchmark::State &State)
+{
+    const QByteArray Data = SyntheticNotOwningSet();
+    for (auto _ : State) {
+        QBuffer Buf;
+        Buf.setData(Data);
+        Buf.open(QIODevice::ReadOnly);
+        auto Set = std::make_unique<TZAVDictionaries>();
+        Set->Clear();
+        Set->ReadData(&Buf);
+        benchmark::DoNotOptimize(Set->Count());
+        State.PauseTiming();
+        Set.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadNotOwningFullSizeSet)->Unit(benchmark::kMillisecond);
+
+// The same set from a file, as the program opens a dictionary file.
+void BM_LoadFullSizeSetFromFile(benchmark::State &State)
+{
+    const QString Path = QDir(BenchWorkDir()).filePath(QStringLiteral("full_set.dic"));
+    {
+        QFile F(Path);
+        if (!F.open(QIODevice::WriteOnly) || F.write(SyntheticFullSet()) < 0) {
+            State.SkipWithError("cannot write the set file");
+            return;
+        }
+    }
+    for (auto _ : State) {
+        std::unique_ptr<TZAVDictionaries> Set = LoadDictionariesFromFile(Path);
+        benchmark::DoNotOptimize(Set->Count());
+        State.PauseTiming();
+        Set.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadFullSizeSetFromFile)->Unit(benchmark::kMillisecond);
 
 void BM_FindInStrat(benchmark::State &State)
 {

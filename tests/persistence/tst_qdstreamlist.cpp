@@ -116,6 +116,31 @@ QStringList Values(const TQDObjectList &AList)
     return Result;
 }
 
+// Reads two counted strings and a byte into fields that held "vorher", with one reader or
+// field by field; what the fields hold then, the error and where the stream stands.
+QString ReadRecord(QIODevice *S, bool AOneReader)
+{
+    QString A = QStringLiteral("vorher");
+    QString B = A;
+    int Byte = -1;
+    QString Error;
+    try {
+        if (AOneReader) {
+            TStreamReader R(S);
+            R.ReadStr(A);
+            R.ReadStr(B);
+            Byte = R.ReadByte();
+        } else {
+            A = LoadStrFromStream(S);
+            LoadStrFromStreamInto(S, B);
+            Byte = ReadByte(S);
+        }
+    } catch (const EReadError &E) {
+        Error = E.Message();
+    }
+    return QStringLiteral("%1|%2|%3 <%4> @%5").arg(A, B).arg(Byte).arg(Error).arg(S->pos());
+}
+
 template <typename E, typename F>
 QString MessageOf(F AFunction)
 {
@@ -171,6 +196,39 @@ private slots:
         Buf.open(QIODevice::ReadOnly);
         QCOMPARE(LoadStrFromStream(&Buf), QString());
         QCOMPARE(Buf.pos(), qint64(4));
+    }
+
+    void recordReadsAgreeOnEveryStream_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        const QByteArray Good = CountedString(QStringLiteral("ab")) + CountedString(QStringLiteral("cdä")) + Bytes({7});
+        for (qsizetype Cut = 0; Cut <= Good.size(); ++Cut)
+            QTest::addRow("record of %d bytes cut after %d", int(Good.size()), int(Cut)) << Good.left(Cut);
+        QTest::newRow("second length beyond the stream")
+            << CountedString(QStringLiteral("ab")) + Int32(0x7FFFFFFF) + Bytes({0x61, 0, 7});
+        QTest::newRow("negative second length") << CountedString(QStringLiteral("ab")) + Int32(-3) + Bytes({7});
+    }
+
+    void recordReadsAgreeOnEveryStream()
+    {
+        // A file is read through the device, field by field: the reference. Memory buffers
+        // are read from their bytes and must end the same way, fields, error and position.
+        QFETCH(QByteArray, record);
+        QTemporaryDir Dir;
+        QVERIFY(Dir.isValid());
+        QFile F(Dir.filePath(QStringLiteral("satz.bin")));
+        QVERIFY(F.open(QIODevice::ReadWrite));
+        QCOMPARE(F.write(record), record.size());
+        QVERIFY(F.seek(0));
+        const QString Expected = ReadRecord(&F, false);
+        QVERIFY(F.seek(0));
+        QCOMPARE(ReadRecord(&F, true), Expected);
+        for (const bool OneReader : {false, true}) {
+            QBuffer Buf;
+            Buf.setData(record);
+            Buf.open(QIODevice::ReadOnly);
+            QCOMPARE(ReadRecord(&Buf, OneReader), Expected);
+        }
     }
 
     void shortStringUsesCodePage1252()
@@ -266,6 +324,61 @@ private slots:
         QCOMPARE(MessageOf<EClassNotFound>([&] { List.ReadData(&Buf); }),
                  QStringLiteral("Klasse <TUnbekannt> ist nicht registriert"));
         QCOMPARE(Values(List), QStringList({QStringLiteral("x")}));
+    }
+
+    void nameOneLetterOffThePreviousRecordsIsRefused()
+    {
+        QBuffer Buf;
+        Buf.setData(ListBytes(true, {ItemRecord(QStringLiteral("TTestItem"), QStringLiteral("x")),
+                                     ItemRecord(QStringLiteral("TTestIteX"), QStringLiteral("y"))}));
+        Buf.open(QIODevice::ReadOnly);
+        TQDObjectList List;
+        QCOMPARE(MessageOf<EClassNotFound>([&] { List.ReadData(&Buf); }),
+                 QStringLiteral("Klasse <TTestIteX> ist nicht registriert"));
+        QCOMPARE(Values(List), QStringList({QStringLiteral("x")}));
+    }
+
+    void recordsOfDifferentClassesInOneList()
+    {
+        TQDObjectList Source;
+        Source.Add(new TTestItem(QStringLiteral("a")));
+        auto *Inner = new TTestList(true);
+        Inner->Add(new TTestItem(QStringLiteral("b")));
+        Source.Add(Inner);
+        Source.Add(new TTestItem(QStringLiteral("c")));
+        QBuffer Buf;
+        Buf.open(QIODevice::ReadWrite);
+        Source.WriteData(&Buf);
+        Buf.seek(0);
+
+        TQDObjectList Back;
+        Back.ReadData(&Buf);
+        QVERIFY(Buf.atEnd());
+        QCOMPARE(Back.Count(), 3);
+        auto *First = dynamic_cast<TTestItem *>(Back.Items(0));
+        auto *Middle = dynamic_cast<TTestList *>(Back.Items(1));
+        auto *Last = dynamic_cast<TTestItem *>(Back.Items(2));
+        QVERIFY(First && Middle && Last);
+        QCOMPARE(First->Value(), QStringLiteral("a"));
+        QCOMPARE(Values(*Middle), QStringList({QStringLiteral("b")}));
+        QCOMPARE(Last->Value(), QStringLiteral("c"));
+    }
+
+    void changedLoaderNameTakesEffect()
+    {
+        TMyObjItem *Item = GetRegistration(QStringLiteral("TTestItem"));
+        QVERIFY(Item);
+        const auto Restore = qScopeGuard([Item] { Item->SetLoaderName(QStringLiteral("LoadItem")); });
+        QBuffer Buf;
+        Buf.setData(ItemRecord(QStringLiteral("TTestItem"), QStringLiteral("x")));
+        Buf.open(QIODevice::ReadOnly);
+        Item->SetLoaderName(QStringLiteral("NoSuchLoad"));
+        QCOMPARE(MessageOf<EClassNotFound>([&] { delete ReadObjectFromStream(&Buf); }),
+                 QStringLiteral("Die Load-Methode <NoSuchLoad> wurde nicht gefunden"));
+        Item->SetLoaderName(QStringLiteral("loaditem"));
+        Buf.seek(0);
+        std::unique_ptr<TObject> Obj(ReadObjectFromStream(&Buf));
+        QCOMPARE(static_cast<TTestItem *>(Obj.get())->Value(), QStringLiteral("x"));
     }
 
     void capacityErrorBeforeAnyElementIsRead_data()
@@ -536,6 +649,38 @@ private slots:
                  QStringLiteral("Datei \"/dev/full\" kann nicht geschrieben werden. Der Datenträger ist voll"));
         // The device is written to, never replaced by a file.
         QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+    }
+
+    void fileCutShortKeepsWhatWasRead_data()
+    {
+        QTest::addColumn<int>("cut"); // bytes taken off the end; -1 leaves an empty file
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("last byte missing") << 1 << QStringList({QStringLiteral("eins"), QStringLiteral("zwei")});
+        QTest::newRow("last record missing but its class name")
+            << int(CountedString(QStringLiteral("drei")).size())
+            << QStringList({QStringLiteral("eins"), QStringLiteral("zwei")});
+        QTest::newRow("empty file") << -1 << QStringList();
+    }
+
+    void fileCutShortKeepsWhatWasRead()
+    {
+        QFETCH(int, cut);
+        QFETCH(QStringList, kept);
+        QTemporaryDir Dir;
+        QVERIFY(Dir.isValid());
+        const QString Path = Dir.filePath(QStringLiteral("liste.bin"));
+        TQDObjectList Source;
+        for (const char *V : {"eins", "zwei", "drei"})
+            Source.Add(new TTestItem(QString::fromLatin1(V)));
+        Source.SaveToFile(Path);
+        QFile F(Path);
+        QVERIFY(F.open(QIODevice::ReadWrite));
+        QVERIFY(F.resize(cut < 0 ? 0 : F.size() - cut));
+        F.close();
+
+        TQDObjectList List;
+        QCOMPARE(MessageOf<EReadError>([&] { List.LoadFromFile(Path); }), QStringLiteral("Stream-Lesefehler"));
+        QCOMPARE(Values(List), kept);
     }
 
     void loadRefusesWhatIsNoRegularFile()
