@@ -48,12 +48,12 @@ void BM_LoadBuiltInSetFromResource(benchmark::State &State)
 }
 BENCHMARK(BM_LoadBuiltInSetFromResource)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadFullSizeSet(benchmark::State &State)
+// Reads the set in AData from memory, again and again.
+void LoadSetFrom(benchmark::State &State, const QByteArray &AData)
 {
-    const QByteArray Data = SyntheticFullSet();
     for (auto _ : State) {
         QBuffer Buf;
-        Buf.setData(Data);
+        Buf.setData(AData);
         Buf.open(QIODevice::ReadOnly);
         auto Set = std::make_unique<TZAVDictionaries>();
         Set->Clear();
@@ -64,7 +64,12 @@ void BM_LoadFullSizeSet(benchmark::State &State)
         Set.reset();
         State.ResumeTiming();
     }
-    State.counters["bytes"] = double(Data.size());
+    State.counters["bytes"] = double(AData.size());
+}
+
+void BM_LoadFullSizeSet(benchmark::State &State)
+{
+    LoadSetFrom(State, SyntheticFullSet());
 }
 BENCHMARK(BM_LoadFullSizeSet)->Unit(benchmark::kMillisecond);
 
@@ -93,19 +98,7 @@ QByteArray SyntheticNotOwningSet()
 
 void BM_LoadNotOwningFullSizeSet(benchmark::State &State)
 {
-    const QByteArray Data = SyntheticNotOwningSet();
-    for (auto _ : State) {
-        QBuffer Buf;
-        Buf.setData(Data);
-        Buf.open(QIODevice::ReadOnly);
-        auto Set = std::make_unique<TZAVDictionaries>();
-        Set->Clear();
-        Set->ReadData(&Buf);
-        benchmark::DoNotOptimize(Set->Count());
-        State.PauseTiming();
-        Set.reset();
-        State.ResumeTiming();
-    }
+    LoadSetFrom(State, SyntheticNotOwningSet());
 }
 BENCHMARK(BM_LoadNotOwningFullSizeSet)->Unit(benchmark::kMillisecond);
 
