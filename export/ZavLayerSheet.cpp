@@ -6,9 +6,12 @@
 #include "ZavError.h"
 #include "ZavExportRows.h"
 #include "ZavNumbers.h"
+#include "ZavProfileFile.h"
+#include "ZavProfileRecord.h"
 #include "ZavReader.h"
 #include "ZavSafeFile.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QFont>
 #include <QFontMetricsF>
@@ -275,31 +278,42 @@ public:
 
     int PageCount() const { return int(FPages.size()); }
 
-    void Paint(const QString &AHeaderLine, const QString &APrinted)
+    // The area of a page that follows the table pages: below the header line, above the
+    // footer.
+    QRectF ProfileArea() const { return QRectF(QPointF(0, PageTop()), QPointF(FWidth, Bottom())); }
+
+    // Paints the table pages, then the drawn column of AProfile at AScale on pages of its
+    // own, every page with header line and footer.
+    void Paint(const QString &AHeaderLine, const QString &APrinted, const TZavDrawnBorehole &AProfile,
+               const TZavProfileScale &AScale, const TZavSignatureTable &ASignatures)
     {
         QPainter P;
         if (!P.begin(&FWriter))
             throw EZavError(QStringLiteral("Die PDF-Datei kann nicht angelegt werden."));
-        const int Count = PageCount();
+        const int Count = PageCount() + ProfilePageCount(AProfile, AScale, ProfileArea());
         // One line however long the name: the page body starts below it.
         const QString HeaderLine =
             QFontMetricsF(FSmall, &FWriter).elidedText(OnOneLine(AHeaderLine), Qt::ElideRight, FWidth);
-        for (int I = 0; I < Count; ++I) {
-            if (I > 0 && !FWriter.newPage())
-                throw EZavError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
-            if (I > 0)
+        const auto Frame = [&](int APage) {
+            if (APage > 0)
                 DrawText(P, HeaderLine, FSmall, 0, 0, FWidth, Qt::AlignLeft, QTextOption::NoWrap);
-            for (const TPlaced &Placed : FPages[I])
-                DrawRow(P, Placed.Row, Placed.Y);
             // The footer: date of printing and page number.
             const double FooterY = FHeight - FooterHeight() + Mm(1.5);
             P.setPen(QPen(Qt::gray, Mm(0.2)));
             P.drawLine(QPointF(0, FooterY - Mm(1)), QPointF(FWidth, FooterY - Mm(1)));
             P.setPen(Qt::black);
             DrawText(P, APrinted, FSmall, 0, FooterY, FWidth / 2, Qt::AlignLeft);
-            DrawText(P, QStringLiteral("Seite %1 von %2").arg(I + 1).arg(Count), FSmall, FWidth / 2, FooterY,
+            DrawText(P, QStringLiteral("Seite %1 von %2").arg(APage + 1).arg(Count), FSmall, FWidth / 2, FooterY,
                      FWidth / 2, Qt::AlignRight);
+        };
+        for (int I = 0; I < PageCount(); ++I) {
+            if (I > 0 && !FWriter.newPage())
+                throw EZavError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
+            for (const TPlaced &Placed : FPages[I])
+                DrawRow(P, Placed.Row, Placed.Y);
+            Frame(I);
         }
+        PaintProfilePages(P, FWriter, AProfile, ASignatures, AScale, ProfileArea(), PageCount(), Frame);
         if (!P.end())
             throw EZavError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
     }
@@ -668,9 +682,10 @@ QList<QStringList> ReadSamples(TDMBorehole &ADM, const TZavBoreholeKey &AKey)
 
 } // namespace
 
-int WriteLayerSheet(TDMBorehole &ADM, const TZavBoreholeKey &AKey, QIODevice &AOut)
+int WriteLayerSheet(TDMBorehole &ADM, const TZavBoreholeKey &AKey, QIODevice &AOut, double AProfileScale)
 {
     const TMaster Master = ReadMaster(ADM, AKey);
+    const TZavProfileRecord Profile = ReadProfileRecord(ADM, AKey.LocID, AKey.Prj_ID);
     QList<TZavLayerRecord> Layers;
     ForEachBoreholeLayers(ADM, AKey,
                           [&](const TZavBoreholeKey &, const QList<TZavLayerRecord> &ALayers) { Layers += ALayers; });
@@ -700,26 +715,33 @@ int WriteLayerSheet(TDMBorehole &ADM, const TZavBoreholeKey &AKey, QIODevice &AO
     Sheet.Paginate();
     QString HeaderLine = QStringLiteral("Schichtenverzeichnis %1").arg(Master.Text("ANAME"));
     HeaderLine += QStringLiteral(" (ID %1)").arg(Master.Text("LOCID"));
+    // The user's corrections of the signs apply; what cannot be read of them is for the
+    // window's message, the sheet draws with the rest.
+    const TZavSignatureTable Signatures = TZavSignatureTable::Load();
+    const TZavProfileScale Scale{AProfileScale, Writer.resolution() / 25.4};
     Sheet.Paint(HeaderLine,
-                QStringLiteral("Gedruckt am %1").arg(QLocale().toString(QDate::currentDate(), ZavShortDateFormat())));
-    return Sheet.PageCount();
+                QStringLiteral("Gedruckt am %1").arg(QLocale().toString(QDate::currentDate(), ZavShortDateFormat())),
+                Profile.Drawn(), Scale, Signatures);
+    return Sheet.PageCount() + ProfilePageCount(Profile.Drawn(), Scale, Sheet.ProfileArea());
 }
 
-int WriteLayerSheetFile(TDMBorehole &ADM, const TZavBoreholeKey &AKey, const QString &APath)
+int WriteLayerSheetFile(TDMBorehole &ADM, const TZavBoreholeKey &AKey, const QString &APath, double AProfileScale)
 {
     CheckNotTheCatalogue(ADM, APath);
     TZavSafeFile F(APath);
     if (!F.Open())
         throw EZavError(QStringLiteral("Datei „%1“ kann nicht erstellt werden: %2").arg(APath, F.ErrorString()));
+    // Made in memory first: QPdfWriter stops at a write cut short without a word, and the
+    // file would be put in place cut short.
+    QBuffer Made;
+    Made.open(QIODevice::WriteOnly);
     int Pages = 0;
     try {
-        Pages = WriteLayerSheet(ADM, AKey, F.Device());
+        Pages = WriteLayerSheet(ADM, AKey, Made, AProfileScale);
     } catch (const EZavError &E) {
-        // The painter only knows that it failed; a failed write knows why.
-        const QString Reason = F.Device().error() != QFileDevice::NoError ? F.ErrorString() : E.Message();
-        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, Reason));
+        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, E.Message()));
     }
-    if (!F.Commit())
+    if (!WriteCompletely(F.Device(), Made.data()) || !F.Commit())
         throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, F.ErrorString()));
     return Pages;
 }

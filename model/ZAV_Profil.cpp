@@ -39,8 +39,12 @@ void TZAV_Profil::ReadFromDB(TZavDataSet *ADataset)
     FY = ADataset->FieldByName(QStringLiteral("YCOORD")).AsFloat();
     FXYsys = ADataset->FieldByName(QStringLiteral("KSYS")).AsString();
     FLocID = ADataset->FieldByName(QStringLiteral("LOCID")).AsInteger();
-    FZ = ADataset->FieldByName(QStringLiteral("ZCOORDB")).AsFloat();
-    FMaxDepth = ADataset->FieldByName(QStringLiteral("ZCOORDE")).AsFloat();
+    const TZavField &Z = ADataset->FieldByName(QStringLiteral("ZCOORDB"));
+    FZ = Z.AsFloat();
+    FHasZ = !Z.IsNull();
+    const TZavField &MaxDepth = ADataset->FieldByName(QStringLiteral("ZCOORDE"));
+    FMaxDepth = MaxDepth.AsFloat();
+    FHasMaxDepth = !MaxDepth.IsNull();
     FZsys = ADataset->FieldByName(QStringLiteral("HSYS")).AsString();
     FPrj_ID = ADataset->FieldByName(QStringLiteral("PRJ_ID")).AsString();
     FShortname = ADataset->FieldByName(QStringLiteral("SHORTNAME")).AsString();

@@ -25,12 +25,16 @@ public:
     double X() const { return FX; }
     double Y() const { return FY; }
     double Z() const { return FZ; }
+    // Whether the height (ZCOORDB) holds a value; Z() reads 0 for NULL.
+    bool HasZ() const { return FHasZ; }
     const QString &XYsys() const { return FXYsys; }
     const QString &Zsys() const { return FZsys; }
     const QString &Prj_ID() const { return FPrj_ID; }
     int LocID() const { return FLocID; }
     const QString &Shortname() const { return FShortname; }
     double MaxDepth() const { return FMaxDepth; }
+    // Whether the final depth (ZCOORDE) holds a value; MaxDepth() reads 0 for NULL.
+    bool HasMaxDepth() const { return FHasMaxDepth; }
     TQDObjectList *Waterlevels() const { return fWaterlevels; }
     TQDObjectList *Samples() const { return FSamples; }
 
@@ -39,11 +43,19 @@ public:
     void SetY(double Value) { FY = Value; }
     void SetLocID(int Value) { FLocID = Value; }
     void SetXYsys(const QString &Value) { FXYsys = Value; }
-    void SetZ(double Value) { FZ = Value; }
+    void SetZ(double Value)
+    {
+        FZ = Value;
+        FHasZ = true;
+    }
     void SetZsys(const QString &Value) { FZsys = Value; }
     void SetShortname(const QString &Value) { FShortname = Value; }
     void SetPrj_ID(const QString &Value) { FPrj_ID = Value; }
-    void SetMaxDepth(double Value) { FMaxDepth = Value; }
+    void SetMaxDepth(double Value)
+    {
+        FMaxDepth = Value;
+        FHasMaxDepth = true;
+    }
 
     TZAV_Layer *Layer(int Index) const { return static_cast<TZAV_Layer *>(Items(Index)); }
     TZAV_Groundwater *Waterlevel(int Index) const { return static_cast<TZAV_Groundwater *>(fWaterlevels->Items(Index)); }
@@ -78,10 +90,12 @@ private:
     int FLocID = 0;
     QString FXYsys;
     double FZ = 0;
+    bool FHasZ = false;
     QString FZsys;
     QString FShortname;
     QString FPrj_ID;
     double FMaxDepth = 0;
+    bool FHasMaxDepth = false;
     TQDObjectList *fWaterlevels;
     TQDObjectList *FSamples;
 };

@@ -2,7 +2,8 @@
 // text, depths and dates in the locale's format, "Seite n von m" on every page, every
 // layer once and never split across pages unless it alone is longer than a page. With
 // pdftotext -bbox: long values wrap and continue on the next page, never over the footer
-// nor over each other, and line breaks in values hold.
+// nor over each other, and line breaks in values hold. The drawn column follows on pages of
+// its own, every base once at its depth's height, however many pages it takes.
 
 #include "DMBorehole.h"
 #include "ExportFixture.h"
@@ -15,11 +16,14 @@
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -155,6 +159,8 @@ private slots:
     void lineBreaksInValuesHold_data();
     void lineBreaksInValuesHold();
     void missingBoreholeAndBadTarget();
+    void profileFollowsTheTables();
+    void deepProfileLosesNoLayer();
 
 private:
     QString Write(const TZavBoreholeKey &AKey, const QString &AName);
@@ -206,7 +212,10 @@ void TestLayerSheet::sheetReadsWithoutTheKey_data()
         QStringLiteral("Unterschicht 1"),
         QStringLiteral("Wasserstände"),
         QStringLiteral("P;1"),
-        QStringLiteral("Seite 1 von 1"),
+        QStringLiteral("Seite 1 von 2"),
+        // The drawn column on a page of its own.
+        QStringLiteral("Maßstab 1:100"),
+        QStringLiteral("Seite 2 von 2"),
     };
     QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany)
                            << Common + QStringList{QStringLiteral("2,50"), QStringLiteral("12,50"),
@@ -375,9 +384,14 @@ void TestLayerSheet::valueLongerThanAPageBreaksByLines()
     }
     // Line by line: every word once, in order, nothing lost at a page break.
     QCOMPARE(Read, Remark.split(u' ', Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^R\\d{4}$"))));
-    QCOMPARE(Pages.last().count() > 0, true);
+    // The last layer on the last page of the tables, before the drawn column.
+    qsizetype Drawing = 0;
+    while (Drawing < Pages.size()
+           && std::none_of(Pages[Drawing].cbegin(), Pages[Drawing].cend(), [](const TWord &W) { return W.Text == u"Maßstab"; }))
+        ++Drawing;
+    QVERIFY(Drawing > 0 && Drawing < Pages.size());
     bool Last = false;
-    for (const TWord &W : Pages.last())
+    for (const TWord &W : Pages[Drawing - 1])
         Last = Last || W.Text == u"Schluss";
     QVERIFY(Last);
 }
@@ -414,8 +428,10 @@ void TestLayerSheet::lineBreaksInValuesHold()
                                          "VALUES ('ZAVGEN',15,1,%1,1.0)").arg(Value));
     OnFile(FDM->Filename(), Statements);
     const QList<QList<TWord>> Pages = PdfWords(Write({15, QStringLiteral("ZAVGEN")}, QStringLiteral("Umbruch.pdf")));
-    QCOMPARE(Pages.size(), 1);
-    QVERIFY2(LayoutFault(Pages, 0).isEmpty(), qPrintable(LayoutFault(Pages, 0)));
+    // The table's page and the drawn column's.
+    QCOMPARE(Pages.size(), 2);
+    for (int P = 0; P < Pages.size(); ++P)
+        QVERIFY2(LayoutFault(Pages, P).isEmpty(), qPrintable(LayoutFault(Pages, P)));
     int Pairs = 0;
     for (const TWord &First : Pages[0]) {
         QVERIFY2(!First.Text.contains(QStringLiteral("Untenan")) || First.Text == u"Untenan", qPrintable(First.Text));
@@ -446,6 +462,85 @@ void TestLayerSheet::missingBoreholeAndBadTarget()
     }
     QVERIFY_THROWS_EXCEPTION(EZavError, Write({1, QStringLiteral("ZAVGEN")}, QStringLiteral("fehlt/B1.pdf")));
     QCOMPARE(FolderState(FDir.path()), Before);
+}
+
+namespace {
+
+// The base-depth labels of the drawn column ("2,50 m": a depth word followed by "m", right
+// aligned at 94 mm from the left edge of the page's content, 18 mm from the paper's), with
+// the page (0-based) and the middle height of each.
+QList<std::tuple<QString, int, double>> ProfileDepthLabels(const QList<QList<TWord>> &APages)
+{
+    static const QRegularExpression Depth(QStringLiteral("^\\d+,\\d\\d$"));
+    const double Right = (18 + 94) * 72 / 25.4;
+    QList<std::tuple<QString, int, double>> Labels;
+    for (int P = 0; P < APages.size(); ++P) {
+        const QList<TWord> &Words = APages[P];
+        for (qsizetype I = 0; I + 1 < Words.size(); ++I) {
+            if (Depth.match(Words[I].Text).hasMatch() && Words[I + 1].Text == u"m"
+                && qAbs(Words[I + 1].Box.right() - Right) < 1.5)
+                Labels.append({Words[I].Text, P, Words[I].Box.center().y()});
+        }
+    }
+    return Labels;
+}
+
+} // namespace
+
+void TestLayerSheet::profileFollowsTheTables()
+{
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QList<TWord>> Pages = PdfWords(Write({1, QStringLiteral("ZAVGEN")}, QStringLiteral("Profil.pdf")));
+    QCOMPARE(Pages.size(), 2);
+    const auto Has = [&](int APage, const QString &AWord) {
+        return std::any_of(Pages[APage].cbegin(), Pages[APage].cend(), [&](const TWord &W) { return W.Text == AWord; });
+    };
+    // The tables first, the drawing after them.
+    QVERIFY(Has(0, QStringLiteral("Wasserstände")) && !Has(0, QStringLiteral("Maßstab")));
+    QVERIFY(Has(1, QStringLiteral("Maßstab")) && Has(1, QStringLiteral("1:100")) && Has(1, QStringLiteral("Holozän")));
+    QVERIFY2(LayoutFault(Pages, 1).isEmpty(), qPrintable(LayoutFault(Pages, 1)));
+    // Every base, at heights proportional to depth: 1 m is 1 cm, 28.35 points.
+    const auto Labels = ProfileDepthLabels(Pages);
+    QCOMPARE(Labels.size(), 3);
+    const double Depths[] = {2.5, 5, 12.5};
+    const QStringList Texts{QStringLiteral("2,50"), QStringLiteral("5,00"), QStringLiteral("12,50")};
+    for (int I = 0; I < 3; ++I) {
+        QCOMPARE(std::get<0>(Labels[I]), Texts[I]);
+        QCOMPARE(std::get<1>(Labels[I]), 1);
+        const double Distance = std::get<2>(Labels[I]) - std::get<2>(Labels[0]);
+        QVERIFY2(qAbs(Distance - (Depths[I] - Depths[0]) * 72 / 2.54) < 0.5, qPrintable(QString::number(Distance)));
+    }
+}
+
+void TestLayerSheet::deepProfileLosesNoLayer()
+{
+    OnFile(FDM->Filename(),
+           {QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,ZCOORDB,ZCOORDE) "
+                           "VALUES ('ZAVGEN',16,1,'Tiefe Zeichnung',250,100)"),
+            QStringLiteral("WITH RECURSIVE m(j) AS (SELECT 1 UNION ALL SELECT j+1 FROM m WHERE j<200) "
+                           "INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,PETRO,FARBE,STRAT) "
+                           "SELECT 'ZAVGEN',16,j,0,j,0,j*0.5,CASE j%3 WHEN 0 THEN 'mS,fs2,g' WHEN 1 THEN 'T,u' "
+                           "ELSE '^k' END,'bn','qh' FROM m")});
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QList<TWord>> Pages = PdfWords(Write({16, QStringLiteral("ZAVGEN")}, QStringLiteral("Tiefprofil.pdf")));
+    for (int P = 0; P < Pages.size(); ++P)
+        QVERIFY2(LayoutFault(Pages, P).isEmpty(), qPrintable(LayoutFault(Pages, P)));
+    // Each base once, in order, over several pages of the drawing; on each page 0.5 m
+    // apart is 5 mm.
+    const auto Labels = ProfileDepthLabels(Pages);
+    QCOMPARE(Labels.size(), 200);
+    QSet<int> ProfilePages;
+    for (int I = 0; I < 200; ++I) {
+        QCOMPARE(std::get<0>(Labels[I]), QLocale().toString((I + 1) * 0.5, 'f', 2));
+        ProfilePages.insert(std::get<1>(Labels[I]));
+        if (I > 0 && std::get<1>(Labels[I]) == std::get<1>(Labels[I - 1])) {
+            const double Gap = std::get<2>(Labels[I]) - std::get<2>(Labels[I - 1]);
+            QVERIFY2(qAbs(Gap - 0.5 * 72 / 2.54) < 0.5, qPrintable(QStringLiteral("%1: %2").arg(I).arg(Gap)));
+        }
+    }
+    QVERIFY(ProfilePages.size() >= 4);
+    // The drawing's pages follow the tables' to the end.
+    QCOMPARE(*std::max_element(ProfilePages.cbegin(), ProfilePages.cend()), int(Pages.size()) - 1);
 }
 
 QTEST_MAIN(TestLayerSheet)

@@ -1,7 +1,7 @@
 // Writes that fail part-way: a file size limit reached after N bytes (as a full disk
 // would stop them), a device that is always full, a write-protected file or folder. Every
 // writer of whole files must leave the old file or none, never a half one, and say in
-// German which file failed and why.
+// German which file failed and why. The drawn column's files too (profile/).
 
 #include "AccessImport.h"
 #include "DMBorehole.h"
@@ -11,6 +11,9 @@
 #include "ZavCsvExport.h"
 #include "ZavError.h"
 #include "ZavLayerSheet.h"
+#include "ZavProfileFile.h"
+#include "ZavProfileRecord.h"
+#include "ZavSignatures.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -121,7 +124,8 @@ void TestWriteFaults::initTestCase()
     FDM = std::make_unique<TDMBorehole>();
     QVERIFY2(FDM->ConnectToDatabase(Catalogue), qPrintable(FDM->ConnectError()));
     // How big each complete file is, to fail half-way through it.
-    for (const QString &Writer : {u"Neu"_qs, u"Wörterbuch"_qs, u"Access-Übernahme"_qs, u"CSV"_qs, u"PDF"_qs}) {
+    for (const QString &Writer : {u"Neu"_qs, u"Wörterbuch"_qs, u"Access-Übernahme"_qs, u"CSV"_qs, u"PDF"_qs,
+                                  u"Profil PDF"_qs, u"Profil SVG"_qs, u"Profil PNG"_qs}) {
         const QString Path = FDir.filePath(QStringLiteral("ganz"));
         QCOMPARE(Write(Writer, Path), QString());
         FFullSize.insert(Writer, QFileInfo(Path).size());
@@ -150,7 +154,13 @@ QString TestWriteFaults::Write(const QString &AWriter, const QString &APath)
             ExportCsvFile(*FDM, TZavExportKind::Layers, TZavCsvFormat::ForLocale(QLocale::c()), APath);
         else if (AWriter == u"PDF")
             WriteLayerSheetFile(*FDM, TZavBoreholeKey{1, QStringLiteral("ZAVGEN")}, APath);
-        else
+        else if (AWriter.startsWith(u"Profil ")) {
+            const TZavProfileRecord Record = ReadProfileRecord(*FDM, 1, QStringLiteral("ZAVGEN"));
+            const TZavProfileFormat Format = AWriter.endsWith(u"PDF")   ? TZavProfileFormat::Pdf
+                                             : AWriter.endsWith(u"SVG") ? TZavProfileFormat::Svg
+                                                                        : TZavProfileFormat::Png;
+            WriteProfileFile(Record.Drawn(), TZavSignatureTable::Builtin(), 100, APath, Format);
+        } else
             qFatal("unknown writer");
     } catch (const EZavError &E) {
         return E.Message().isEmpty() ? QStringLiteral("(leere Meldung)") : E.Message();
@@ -160,7 +170,8 @@ QString TestWriteFaults::Write(const QString &AWriter, const QString &APath)
 
 void TestWriteFaults::AddWriterRows(const std::function<void(const QString &)> &AAdd)
 {
-    for (const QString &Writer : {u"Neu"_qs, u"Wörterbuch"_qs, u"Access-Übernahme"_qs, u"CSV"_qs, u"PDF"_qs})
+    for (const QString &Writer : {u"Neu"_qs, u"Wörterbuch"_qs, u"Access-Übernahme"_qs, u"CSV"_qs, u"PDF"_qs,
+                                  u"Profil PDF"_qs, u"Profil SVG"_qs, u"Profil PNG"_qs})
         AAdd(Writer);
 }
 
@@ -222,6 +233,8 @@ void TestWriteFaults::fullDevice_data()
     QTest::newRow("Wörterbuch") << u"Wörterbuch"_qs << Full;
     QTest::newRow("CSV") << u"CSV"_qs << Full;
     QTest::newRow("PDF") << u"PDF"_qs << Full;
+    for (const QString &Profile : {u"Profil PDF"_qs, u"Profil SVG"_qs, u"Profil PNG"_qs})
+        QTest::newRow(qPrintable(Profile)) << Profile << Full;
     // A new catalogue replaces its target by renaming: never a device.
     QTest::newRow("Access-Übernahme") << u"Access-Übernahme"_qs << QStringLiteral("keine gewöhnliche Datei");
 }

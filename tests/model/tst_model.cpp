@@ -478,6 +478,7 @@ private slots:
         QCOMPARE(P.Y(), 5678901.25);
         QCOMPARE(P.Z(), 101.5);
         QCOMPARE(P.MaxDepth(), 30.0);
+        QVERIFY(P.HasZ() && P.HasMaxDepth());
         QCOMPARE(P.XYsys(), QStringLiteral("GK3"));
         QCOMPARE(P.Zsys(), QStringLiteral("NHN"));
         QCOMPARE(P.Prj_ID(), QStringLiteral("P1"));
@@ -490,6 +491,9 @@ private slots:
         QCOMPARE(P.X(), 0.0);
         QCOMPARE(P.Prj_ID(), QString());
         QCOMPARE(P.LocID(), 5);
+        // A missing height or final depth is known as missing, never taken for 0.
+        QVERIFY(!P.HasZ() && !P.HasMaxDepth());
+        QCOMPARE(P.Z(), 0.0);
 
         P.ReadFromDB(nullptr);
         QCOMPARE(P.LocID(), 5);

@@ -11,17 +11,19 @@
 //   zavrex-cli import-access SOURCE TARGET
 //   zavrex-cli create-server-catalogue URL
 //   zavrex-cli copy SOURCE TARGET
-//   zavrex-cli [--dictionary FILE] export CATALOGUE KIND [--locale de|c] [--locid N] [--excel] [OUT]
+//   zavrex-cli [--dictionary FILE] export CATALOGUE KIND [--locale de|c] [--locid N [--project P]] [--excel] [OUT]
+//   zavrex-cli [--dictionary FILE] profile CATALOGUE --locid N [--project P] [--scale N] OUT.pdf|OUT.svg|OUT.png
 //
 // Exit status: 0 done, 1 failed (dictionary file unreadable, nothing found, write
-// error, an input line refused), 2 usage error (also a password on the command line),
-// 3 check found hints. Input and output are UTF-8.
+// error, an input line refused), 2 usage error (also a password on the command line, and a
+// LOCID that several projects share without --project), 3 check found hints. Input and output are UTF-8.
 
 #include "AccessImport.h"
 #include "CheckCommands.h"
 #include "DMBorehole.h"
 #include "DMDict.h"
 #include "LineReader.h"
+#include "ProfileCommands.h"
 #include "ServerCommands.h"
 #include "ZAV_LayerFields.h"
 #include "ZavConnection.h"
@@ -32,6 +34,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -91,17 +94,24 @@ const char UsageText[] =
     "                               Zeile je Hinweis: Bohrung, Datensatz, Hinweis; Status 3,\n"
     "                               wenn es mindestens einen Hinweis gibt (check --help)\n"
     "  tk25 EPSG X Y                Nummer des Blatts der TK 25, in dem der Punkt liegt\n"
-    "  export KATALOG ART [--locale de|c] [--locid N] [--excel] [AUSGABE]\n"
+    "  export KATALOG ART [--locale de|c] [--locid N [--project P]] [--excel] [AUSGABE]\n"
     "                               eine Tabelle des Bohrungskatalogs als CSV (UTF-8, mit\n"
     "                               Kopfzeile; ohne AUSGABE auf die Standardausgabe). ART:\n"
     "                               boreholes, layers, waterlevels, samples. --locale de:\n"
     "                               Trennzeichen „;“ und Dezimalkomma, c: „,“ und\n"
     "                               Dezimalpunkt; ohne die Angabe nach der Spracheinstellung.\n"
-    "                               --locid N: nur die Bohrung mit der ID N. --excel: für\n"
+    "                               --locid N: nur die Bohrung mit der ID N; --project P: die\n"
+    "                               des Projekts P (nötig, wenn mehrere Projekte die ID N\n"
+    "                               haben). --excel: für\n"
     "                               Tabellenprogramme; Texte, die mit =, +, -, @, Tabulator\n"
     "                               oder Wagenrücklauf beginnen, erhalten ein vorangestelltes\n"
     "                               Apostroph (Zahlen nie); ohne die Angabe bleiben Texte wie\n"
     "                               gespeichert\n"
+    "  profile KATALOG --locid N [--project P] [--scale N] AUSGABE\n"
+    "                               das gezeichnete Bohrprofil (nach DIN 4023) der Bohrung mit\n"
+    "                               der ID N als PDF (A4-Seiten), SVG oder PNG, nach der Endung\n"
+    "                               von AUSGABE; --scale N: Maßstab 1:N (Vorgabe 1:100);\n"
+    "                               --project P wie bei export\n"
     "\n"
     "Optionen:\n"
     "  --dictionary DATEI           diese Wörterbuchdatei statt der eingebauten verwenden\n"
@@ -117,7 +127,7 @@ const char UsageText[] =
     "  1  fehlgeschlagen (Datei oder Datenbank nicht lesbar, nichts gefunden, Schreibfehler,\n"
     "     eine Eingabezeile abgelehnt)\n"
     "  2  falscher Aufruf (unbekannter Befehl, unbekannte Option, fehlendes Argument,\n"
-    "     Passwort in einer Serveradresse)\n"
+    "     Passwort in einer Serveradresse, eine ID mehrerer Projekte ohne --project)\n"
     "  3  check: mindestens ein Hinweis\n";
 
 void WriteError(const QString &AMessage)
@@ -441,6 +451,7 @@ struct TExportArgs
     TZavExportKind Kind = TZavExportKind::Boreholes;
     TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale());
     std::optional<TZavBoreholeKey> Only;
+    std::optional<QString> Project; // with Only: the borehole's project
     QString Output; // empty: standard output
 };
 
@@ -452,7 +463,7 @@ QString ParseExportArgs(const QStringList &AArgs, TExportArgs &AResult)
     bool Excel = false; // applied last: --locale sets the whole format
     for (int I = 0; I < AArgs.size(); ++I) {
         const QString &A = AArgs[I];
-        if (A == u"--locale" || A == u"--locid") {
+        if (A == u"--locale" || A == u"--locid" || A == u"--project") {
             if (I + 1 >= AArgs.size())
                 return QStringLiteral("export: %1 ohne Wert.").arg(A);
             const QString Value = AArgs[++I];
@@ -463,6 +474,8 @@ QString ParseExportArgs(const QStringList &AArgs, TExportArgs &AResult)
                     AResult.Format = TZavCsvFormat::ForLocale(QLocale::c());
                 else
                     return QStringLiteral("export: --locale erwartet de oder c, nicht „%1“.").arg(Value);
+            } else if (A == u"--project") {
+                AResult.Project = Value;
             } else {
                 bool Ok = false;
                 const int LocID = Value.toInt(&Ok);
@@ -479,6 +492,8 @@ QString ParseExportArgs(const QStringList &AArgs, TExportArgs &AResult)
         }
     }
     AResult.Format.GuardFormulas = Excel;
+    if (AResult.Project && !AResult.Only)
+        return QStringLiteral("export: --project nur zusammen mit --locid.");
     if (Positional.size() < 2 || Positional.size() > 3 || Positional[0].isEmpty())
         return QStringLiteral("export: KATALOG und ART erwartet.");
     const std::optional<TZavExportKind> Kind = ExportKindFromName(Positional[1]);
@@ -502,8 +517,15 @@ int Export(const TExportArgs &AArgs)
         return ExitFailed;
     }
     try {
+        std::optional<TZavBoreholeKey> Only;
+        if (AArgs.Only) {
+            int Status = ExitOk;
+            Only = ChooseBorehole(Module, QStringLiteral("export"), AArgs.Only->LocID, AArgs.Project, Status);
+            if (!Only)
+                return Status;
+        }
         if (!AArgs.Output.isEmpty()) {
-            ExportCsvFile(Module, AArgs.Kind, AArgs.Format, AArgs.Output, AArgs.Only);
+            ExportCsvFile(Module, AArgs.Kind, AArgs.Format, AArgs.Output, Only);
             return ExitOk;
         }
         QFile Out;
@@ -511,7 +533,7 @@ int Export(const TExportArgs &AArgs)
             WriteError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
             return ExitFailed;
         }
-        WriteCsvExport(Module, AArgs.Kind, AArgs.Format, Out, AArgs.Only);
+        WriteCsvExport(Module, AArgs.Kind, AArgs.Format, Out, Only);
         if (!Out.flush()) {
             WriteError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
             return ExitFailed;
@@ -668,7 +690,7 @@ int Run(QStringList Args)
         const QString Wrong = TakeKeyMapping(Args, KeyMapping);
         if (!Wrong.isEmpty())
             return UsageError(Wrong);
-    } else if (Command != u"export") {
+    } else if (Command != u"export" && Command != u"profile") {
         const QString Wrong = TakeOptionsEnd(Command, Args);
         if (!Wrong.isEmpty())
             return UsageError(Wrong);
@@ -677,6 +699,7 @@ int Run(QStringList Args)
     // Arguments are checked before the set is read, so a usage error costs nothing.
     bool ByAbbr = false;
     TExportArgs ExportArgs;
+    TProfileArgs ProfileArgs;
     TCommandFiles Files;
     const TSource Dictionary{DictionaryFile, u"die gelesene Wörterbuchdatei"};
     if (Command == u"translate") {
@@ -733,6 +756,12 @@ int Run(QStringList Args)
             return UsageError(Wrong);
         Files.Reads.append({ExportArgs.Catalogue, u"der Katalog selbst"});
         Files.Target = ExportArgs.Output;
+    } else if (Command == u"profile") {
+        const QString Wrong = ParseProfileArgs(Args, ProfileArgs);
+        if (!Wrong.isEmpty())
+            return UsageError(Wrong);
+        Files.Reads.append({ProfileArgs.Catalogue, u"der Katalog selbst"});
+        Files.Target = ProfileArgs.Output;
     } else if (Command == u"build-dictionary") {
         if (Args.size() != 2 || Args[0].isEmpty() || Args[1].isEmpty())
             return UsageError(QStringLiteral("build-dictionary: KATALOG und DATEI erwartet."));
@@ -767,6 +796,8 @@ int Run(QStringList Args)
         return BuildDictionary(*Set, Args[0], Args[1], KeyMapping, !KeyMapping.isEmpty());
     if (Command == u"export")
         return Export(ExportArgs);
+    if (Command == u"profile")
+        return ProfileCommand(ProfileArgs);
     return ExportDictionary(*Set, Args[0]);
 }
 
@@ -784,8 +815,24 @@ void QtMessage(QtMsgType AType, const QMessageLogContext &, const QString &AMess
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(QtMessage);
+    // Drawing needs fonts, and so a GUI application; it never opens a window, so it needs no
+    // display either. Every other command runs without one.
+    bool Draws = false;
+    for (int I = 1; I < argc && !Draws; ++I) {
+        if (std::strcmp(argv[I], "--dictionary") == 0) {
+            ++I;
+            continue;
+        }
+        if (std::strncmp(argv[I], "--dictionary=", 13) == 0)
+            continue;
+        Draws = std::strcmp(argv[I], "profile") == 0;
+        break;
+    }
+    if (Draws)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // QtSql finds its SQLite driver through the application object.
-    QCoreApplication App(argc, argv);
+    std::unique_ptr<QCoreApplication> App =
+        Draws ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     // Arguments are UTF-8 whatever the locale says; invalid bytes become replacement
     // characters.
     QStringList Args;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ZavProfileLayout.h"
+#include "ZavSignatures.h"
+
+class QPainter;
+
+// Paints one borehole's column after DIN 4023 onto any QPainter, as a layout places it:
+// the depth scale with NN heights, each layer's block filled with the sign of its main
+// component and its colour, secondary components sprinkled in, sublayers as marks, base
+// depths and descriptions beside it, water levels, samples and the final depth. Paints
+// nothing else and keeps nothing: a window calls it from paintEvent with the layout it
+// also uses for hit-testing (TZavProfileLayout::LayerAt). Texts come from
+// ZAV_Dictionaries, numbers and dates follow QLocale(). Needs a QGuiApplication (fonts).
+class TZavProfilePainter
+{
+public:
+    explicit TZavProfilePainter(const TZavSignatureTable &ATable)
+        : FTable(ATable)
+    {
+    }
+
+    // Paints the layout's depth range; the painter's state is restored afterwards.
+    void Paint(QPainter &APainter, const TZavProfileLayout &ALayout, const TZavProfileMarks &AMarks = {}) const;
+
+private:
+    const TZavSignatureTable &FTable;
+};

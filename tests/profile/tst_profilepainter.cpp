@@ -1,0 +1,159 @@
+// The painter on odd and marked boreholes, painted into an SVG in memory and read back:
+// the marks a window asks for are drawn, and data a catalogue may hold (no layers, depths
+// missing, a sample upside down, a final depth above the layers) paints without harm and
+// shows what it has.
+
+#include "LocaleGuard.h"
+#include "ProfileFixture.h"
+#include "ZavProfilePainter.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// The borehole painted at 1:100, 96 dpi, between AFrom and ATo (the whole when ATo < 0),
+// as SVG text.
+QString PaintedSvg(const TZavDrawnBorehole &ABorehole, const TZavProfileMarks &AMarks = {}, double AFrom = 0,
+                   double ATo = -1)
+{
+    const auto Whole = TZavProfileLayout::FullRange(ABorehole);
+    const TZavProfileLayout Layout(ABorehole, {100, 96 / 25.4}, AFrom, ATo < 0 ? Whole.second : ATo);
+    QBuffer Out;
+    Out.open(QIODevice::WriteOnly);
+    QSvgGenerator Svg;
+    Svg.setOutputDevice(&Out);
+    Svg.setResolution(96);
+    Svg.setSize(Layout.Bounds().size().toSize());
+    {
+        QPainter P(&Svg);
+        TZavProfilePainter(TZavSignatureTable::Builtin()).Paint(P, Layout, AMarks);
+    }
+    return QString::fromUtf8(Out.data());
+}
+
+TZAV_Groundwater *AddLevel(TZAV_Profil &AB, double AGW, double AGWR, double AGWV)
+{
+    auto *W = new TZAV_Groundwater;
+    W->SetDepth(AGW);
+    W->SetGWR(AGWR);
+    W->SetGWV(AGWV);
+    W->SetGWF(std::nan(""));
+    W->SetGWS(std::nan(""));
+    AB.Waterlevels()->Add(W);
+    return W;
+}
+
+TZAV_Sample *AddSample(TZAV_Profil &AB, const QString &AName, double ATop, double ABottom)
+{
+    auto *S = new TZAV_Sample;
+    S->SetName(AName);
+    S->SetTopDepth(ATop);
+    S->SetBottomDepth(ABottom);
+    AB.Samples()->Add(S);
+    return S;
+}
+
+const QString MarkColour = QStringLiteral("#006edc");
+
+} // namespace
+
+class TestProfilePainter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseBuiltinDictionaries(); }
+
+    // What a window marks is drawn in the mark colour; nothing is without a mark.
+    void marks_data()
+    {
+        QTest::addColumn<int>("Layer");
+        QTest::addColumn<int>("Waterlevel");
+        QTest::addColumn<int>("Sample");
+        QTest::addColumn<bool>("Marked");
+        QTest::newRow("nothing") << -1 << -1 << -1 << false;
+        QTest::newRow("a layer") << 1 << -1 << -1 << true;
+        QTest::newRow("a layer without thickness") << 2 << -1 << -1 << true;
+        QTest::newRow("a water level") << -1 << 0 << -1 << true;
+        QTest::newRow("a sample") << -1 << -1 << 0 << true;
+        QTest::newRow("out of range") << 99 << 99 << 99 << false;
+    }
+    void marks()
+    {
+        QFETCH(int, Layer);
+        QFETCH(int, Waterlevel);
+        QFETCH(int, Sample);
+        QFETCH(bool, Marked);
+        auto B = MakeBorehole({{2, "S"}, {5, "G"}, {5, "T"}, {8, "U"}});
+        AddLevel(*B, 3, 2.5, std::nan(""));
+        AddSample(*B, QStringLiteral("P1"), 1, 1.5);
+        const QString Svg = PaintedSvg({B.get(), 100.0, 8.0}, {Layer, Waterlevel, Sample});
+        QCOMPARE(Svg.contains(MarkColour, Qt::CaseInsensitive), Marked);
+    }
+
+    // Odd records paint, and what they hold shows.
+    void oddData_data()
+    {
+        QTest::addColumn<int>("Case");
+        QTest::addColumn<QStringList>("Shown");
+        QTest::newRow("no layers, only a final depth") << 0 << QStringList{"Endteufe 6,00 m"};
+        QTest::newRow("a base missing") << 1 << QStringList{"Schicht ohne Mächtigkeit: Kies", "3,00 m"};
+        QTest::newRow("sample upside down, sample without bottom")
+            << 2 << QStringList{"P oben", "P ohne Unterkante", "Probe"};
+        QTest::newRow("water levels of every kind")
+            << 3 << QStringList{"1,50 m 01.05.2024", "1,20 m 01.05.2024 Ruhe", "4,40 m versickert"};
+        QTest::newRow("final depth above the layers") << 4 << QStringList{"Endteufe 1,00 m", "9,00 m"};
+        QTest::newRow("unknown codes only") << 5 << QStringList{"?", "xyz", "Qz, sandig"};
+    }
+    void oddData()
+    {
+        QFETCH(int, Case);
+        QFETCH(QStringList, Shown);
+        const TLocaleGuard German(QLocale(QLocale::German, QLocale::Germany));
+        std::unique_ptr<TZAV_Profil> B;
+        std::optional<double> Final;
+        switch (Case) {
+        case 0:
+            B = MakeBorehole({});
+            Final = 6;
+            break;
+        case 1:
+            B = MakeBorehole({{3, "S"}, {std::nan(""), "G"}, {6, "T"}});
+            break;
+        case 2:
+            B = MakeBorehole({{5, "S"}});
+            AddSample(*B, QStringLiteral("P oben"), 3, 2);
+            AddSample(*B, QStringLiteral("P ohne Unterkante"), 4, std::nan(""));
+            AddSample(*B, QString(), 1, 1);
+            AddSample(*B, QStringLiteral("P ohne Tiefe"), std::nan(""), std::nan(""));
+            break;
+        case 3:
+            B = MakeBorehole({{5, "S"}});
+            AddLevel(*B, 1.5, 1.2, 4.4)->SetDateMeasured(45413);
+            AddLevel(*B, std::nan(""), std::nan(""), std::nan(""));
+            break;
+        case 4:
+            B = MakeBorehole({{9, "T"}});
+            Final = 1;
+            break;
+        case 5:
+            B = MakeBorehole({{2, "xyz"}, {4, "Qz,s"}});
+            break;
+        }
+        const QString Svg = PaintedSvg({B.get(), std::nullopt, Final});
+        for (const QString &Text : Shown)
+            QVERIFY2(Svg.contains(u'>' + Text + u'<'), qPrintable(Text));
+        QVERIFY(!Svg.contains(QStringLiteral("P ohne Tiefe")));
+        // A range below everything: nothing but the header and the scale.
+        const QString Below = PaintedSvg({B.get(), std::nullopt, Final}, {}, 50, 60);
+        QVERIFY(Below.contains(QStringLiteral("Fortsetzung ab 50,00 m")));
+    }
+};
+
+QTEST_MAIN(TestProfilePainter)
+#include "tst_profilepainter.moc"
