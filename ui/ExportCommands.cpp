@@ -1,4 +1,5 @@
-// The window's commands that take records out: the layer record sheet and the CSV tables.
+// The window's commands that take records out: the layer record sheet, the drawn profile
+// and the CSV tables.
 
 #include "MainForm.h"
 
@@ -9,6 +10,9 @@
 #include "ZavCsvExport.h"
 #include "ZavDialogs.h"
 #include "ZavLayerSheet.h"
+#include "ZavProfileFile.h"
+#include "ZavProfileRecord.h"
+#include "ZavSignatures.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -65,6 +69,48 @@ void TZAV3MainForm::PrintLayerSheetExecute(QObject *)
                                  .arg(Pages)
                                  .arg(Pages == 1 ? QStringLiteral("Seite") : QStringLiteral("Seiten"),
                                       QDir::toNativeSeparators(Path)));
+}
+
+void TZAV3MainForm::ExportProfileExecute(QObject *)
+{
+    // Edits of a shown page are written first, so the drawing holds them.
+    const TZAV_Profil *Borehole = BoreholeToWorkOn();
+    if (!Borehole)
+        return;
+    const TZavBoreholeKey Key = KeyOf(*Borehole);
+    TZavDialogs::TFileRequest Request;
+    Request.Caption = QStringLiteral("Profil exportieren");
+    Request.Filters = {QStringLiteral("PDF-Dokument (*.pdf)"), QStringLiteral("SVG-Grafik (*.svg)"),
+                       QStringLiteral("PNG-Bild (*.png)")};
+    Request.DefaultSuffix = QStringLiteral("pdf");
+    Request.ConfirmOverwrite = true;
+    Request.Directory = QDir(SuggestedFolder())
+                            .filePath(ZavSuggestedFileName(QStringLiteral("Profil"), Borehole->Name(),
+                                                           FallbackName(Key), QStringLiteral("pdf")));
+    const QString Path = ZavDialogs().GetSaveFileName(this, Request);
+    if (Path.isEmpty() || !ZavMayWriteFile(this, Path))
+        return;
+    if (!ProfileFormatOfPath(Path)) {
+        ZavDialogs().MessageDlg(this, TZavDialogs::mkError, QStringLiteral("Das Profil wurde nicht geschrieben"),
+                                QStringLiteral("„%1“ hat keine der Endungen .pdf, .svg oder .png, an denen das Format "
+                                               "zu erkennen ist.")
+                                    .arg(QDir::toNativeSeparators(Path)),
+                                TZavDialogs::mbOK);
+        return;
+    }
+    // A user's table with lines it cannot read still draws, with those lines named.
+    QStringList Skipped;
+    const TZavSignatureTable Table = TZavSignatureTable::Load(&Skipped);
+    {
+        const TBusy Busy;
+        const TZavProfileRecord Record = ReadProfileRecord(*DMBorehole, Key.LocID, Key.Prj_ID);
+        WriteProfileFile(Record.Drawn(), Table, 100, Path);
+    }
+    statusBar()->showMessage(QStringLiteral("Profil geschrieben: %1").arg(QDir::toNativeSeparators(Path)));
+    if (!Skipped.isEmpty())
+        ZavDialogs().MessageDlg(this, TZavDialogs::mkWarning,
+                                QStringLiteral("Die Zeichentabelle enthält Zeilen, die nicht gelesen werden konnten"),
+                                Skipped.join(u'\n'), TZavDialogs::mbOK);
 }
 
 void TZAV3MainForm::ExportBoreholesExecute(QObject *)

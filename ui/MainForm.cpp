@@ -105,6 +105,9 @@ const TCommandInfo Commands[] = {
     {&F::PrintLayerSheet, "PrintLayerSheet", u"Borehole", u"Schichtenverzeichnis drucken...",
      u"Schreibt das Schichtenverzeichnis der markierten Bohrung als PDF-Datei", -1, QKeySequence::Print,
      &F::PrintLayerSheetExecute},
+    {&F::ExportProfile, "ExportProfile", u"Borehole", u"Profil exportieren...",
+     u"Schreibt das gezeichnete Profil der markierten Bohrung als PDF-, SVG- oder PNG-Datei", -1,
+     QKeySequence::UnknownKey, &F::ExportProfileExecute},
     {&F::ExportBoreholes, "ExportBoreholes", u"Borehole", u"Bohrungen exportieren...",
      u"Schreibt Stammdaten, Schichten, Wasserstände oder Proben als CSV-Datei", -1, QKeySequence::UnknownKey,
      &F::ExportBoreholesExecute},
@@ -276,6 +279,7 @@ void TZAV3MainForm::CreateMenusAndToolBar()
             [this, OpenSample] { Guarded([&] { OpenSampleCatalogueExecute(OpenSample); }); });
     Datei->addSeparator();
     Datei->addAction(PrintLayerSheet);
+    Datei->addAction(ExportProfile);
     Datei->addAction(ExportBoreholes);
     Datei->addSeparator();
     Datei->addAction(ProgramExit);
@@ -460,7 +464,8 @@ void TZAV3MainForm::ConnectionStateToGUI()
     const bool Open = DatabaseOpen();
     const bool ReadOnly = CatalogueReadOnly();
     TabSheetStart->lvBoreholes->setEnabled(Open);
-    for (QAction *Action : {EditBorehole, ShowLayers, ShowWaterlevels, ShowSamples, PrintLayerSheet, ExportBoreholes})
+    for (QAction *Action :
+         {EditBorehole, ShowLayers, ShowWaterlevels, ShowSamples, PrintLayerSheet, ExportProfile, ExportBoreholes})
         Action->setEnabled(Open);
     for (QAction *Action : {NewBorehole, DeleteBorehole, DuplicateBorehole})
         Action->setEnabled(Open && !ReadOnly);

@@ -91,6 +91,7 @@ public:
     QAction *DuplicateBorehole = nullptr;
     // Taking records out (ExportCommands.cpp).
     QAction *PrintLayerSheet = nullptr;
+    QAction *ExportProfile = nullptr;
     QAction *ExportBoreholes = nullptr;
 
     // Controls of the frame.
@@ -146,6 +147,7 @@ public:
     // The layer record sheet of the selected borehole as PDF, and tables of the catalogue as
     // CSV (ExportCommands.cpp).
     void PrintLayerSheetExecute(QObject *Sender);
+    void ExportProfileExecute(QObject *Sender);
     void ExportBoreholesExecute(QObject *Sender);
 
     // The details page into the master row (DetailsPage.cpp).

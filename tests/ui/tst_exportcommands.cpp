@@ -57,6 +57,9 @@ private slots:
     void longNamedBoreholeCanBeSaved();
     void csvGuardsFormulas_data();
     void csvGuardsFormulas();
+    void profileOfTheSelectedBorehole_data();
+    void profileOfTheSelectedBorehole();
+    void profileNeedsAKnownSuffix();
 
 private:
     QString OpenTwoBoreholes();
@@ -78,13 +81,14 @@ void TestExportCommands::commandsNeedACatalogue()
 {
     QVERIFY(!CommandOf(*FForm, "PrintLayerSheet")->isEnabled());
     QVERIFY(!CommandOf(*FForm, "ExportBoreholes")->isEnabled());
+    QVERIFY(!CommandOf(*FForm, "ExportProfile")->isEnabled());
     OpenTwoBoreholes();
-    QVERIFY(CommandOf(*FForm, "PrintLayerSheet")->isEnabled());
-    QVERIFY(CommandOf(*FForm, "ExportBoreholes")->isEnabled());
-    // Both are offered in the borehole list's context menu.
+    // All are offered in the borehole list's context menu.
     const QList<QAction *> Menu = FForm->TabSheetStart->lvBoreholes->actions();
-    QVERIFY(Menu.contains(CommandOf(*FForm, "PrintLayerSheet")));
-    QVERIFY(Menu.contains(CommandOf(*FForm, "ExportBoreholes")));
+    for (const char *Name : {"PrintLayerSheet", "ExportBoreholes", "ExportProfile"}) {
+        QVERIFY2(CommandOf(*FForm, Name)->isEnabled(), Name);
+        QVERIFY2(Menu.contains(CommandOf(*FForm, Name)), Name);
+    }
 }
 
 void TestExportCommands::printSheetOfTheSelectedBorehole()
@@ -185,7 +189,7 @@ void TestExportCommands::writingOverTheOpenCatalogueIsRefused_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("variant");
-    for (const char *Command : {"PrintLayerSheet", "ExportBoreholes"}) {
+    for (const char *Command : {"PrintLayerSheet", "ExportBoreholes", "ExportProfile"}) {
         for (const char *Variant : {"the file itself", "symbolic link", "hard link"})
             QTest::addRow("%s, %s", Command, Variant) << QString::fromLatin1(Command) << QString::fromLatin1(Variant);
     }
@@ -293,7 +297,7 @@ void TestExportCommands::longNamedBoreholeCanBeSaved()
             Dialog->rbExportSelected->setChecked(true);
         return int(QDialog::Accepted);
     };
-    for (const char *Command : {"PrintLayerSheet", "ExportBoreholes"}) {
+    for (const char *Command : {"PrintLayerSheet", "ExportBoreholes", "ExportProfile"}) {
         FDialogs->FilePaths = {QString()};
         CommandOf(*FForm, Command)->trigger();
         QCOMPARE(FDialogs->Shown.last().Kind, u"save"_s);
@@ -301,7 +305,7 @@ void TestExportCommands::longNamedBoreholeCanBeSaved()
         const QString FileName = QFileInfo(Request.Directory).fileName();
         QVERIFY2(FileName.size() <= 100, qPrintable(FileName));
         QVERIFY2(FileName.startsWith(u"Schichtenverzeichnis Brunnen _xxx"_s) ||
-                     FileName.startsWith(u"Bohrungen Brunnen _xxx"_s),
+                     FileName.startsWith(u"Bohrungen Brunnen _xxx"_s) || FileName.startsWith(u"Profil Brunnen _xxx"_s),
                  qPrintable(FileName));
         QCOMPARE(QFileInfo(Request.Directory).absolutePath(), QFileInfo(Path).absolutePath());
         // The save dialog as the window opens it takes the name: its button is enabled.
@@ -353,6 +357,54 @@ void TestExportCommands::csvGuardsFormulas()
     // LOCID, PRJ_ID, ANAME, SHORTNAME, XCOORD: the number as it is.
     const QString Row = u"\r\n1;ZAVGEN;%1;;-3,5;"_s.arg(field);
     QVERIFY2(Text.contains(Row), qPrintable(Text.left(400)));
+}
+
+void TestExportCommands::profileOfTheSelectedBorehole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("PDF") << u"Profil B1.pdf"_s << QByteArray("%PDF");
+    QTest::newRow("SVG") << u"Profil B1.svg"_s << QByteArray("<?xml");
+    QTest::newRow("PNG") << u"Profil B1.png"_s << QByteArray("\x89PNG");
+}
+
+void TestExportCommands::profileOfTheSelectedBorehole()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    OpenTwoBoreholes();
+    // The typed name of a shown page is written first, then drawn.
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    FForm->TabSheetBHDetails->edtName->setText(u"B1 neu vermessen"_s);
+    const QString Path = QDir(FDir->path()).filePath(name);
+    FDialogs->FilePaths = {Path};
+    CommandOf(*FForm, "ExportProfile")->trigger();
+    QCOMPARE(FDialogs->Messages(), QStringList());
+    const auto Save = std::find_if(FDialogs->Shown.cbegin(), FDialogs->Shown.cend(),
+                                   [](const TScriptedDialogs::TShown &AShown) { return AShown.Kind == u"save"; });
+    QVERIFY(Save != FDialogs->Shown.cend());
+    QCOMPARE(Save->Heading, u"Profil exportieren"_s);
+    QVERIFY2(Save->Request.Directory.endsWith(u"Profil B1 neu vermessen.pdf"_s), qPrintable(Save->Request.Directory));
+    QVERIFY(FileBytes(Path).startsWith(start));
+    if (start == "%PDF") {
+        const QString Text = PdfText(Path);
+        QVERIFY2(Text.contains(u"B1 neu vermessen"_s), qPrintable(Text));
+        QVERIFY2(Text.contains(u"2,50"_s), qPrintable(Text));
+    } else if (start == "<?xml") {
+        QVERIFY(QString::fromUtf8(FileBytes(Path)).contains(u"B1 neu vermessen"_s));
+    }
+}
+
+void TestExportCommands::profileNeedsAKnownSuffix()
+{
+    OpenTwoBoreholes();
+    const QString Path = QDir(FDir->path()).filePath(u"Profil.txt"_s);
+    FDialogs->FilePaths = {Path};
+    CommandOf(*FForm, "ExportProfile")->trigger();
+    QCOMPARE(FDialogs->Shown.last().MsgKind, TZavDialogs::mkError);
+    QVERIFY2(FDialogs->Shown.last().Text.contains(u".pdf, .svg oder .png"_s), qPrintable(FDialogs->Shown.last().Text));
+    QVERIFY(!QFileInfo::exists(Path));
 }
 
 QTEST_MAIN(TestExportCommands)

@@ -5,7 +5,7 @@
 //
 // Writes OUTDIR/<page>-default.png and OUTDIR/<page>-minimum.png on the sample catalogue,
 // the export and server connect dialogs, the opened "Datei" menu and the layer record
-// sheet of the first borehole (layer-sheet.pdf);
+// sheet of the first borehole (layer-sheet.pdf) and its drawn profile (profile.png);
 // for looking at layouts without a display, and for the README's pictures (docs/).
 
 #include "DMBorehole.h"
@@ -17,6 +17,8 @@
 #include "ZAVDictionaries.h"
 #include "ZAV_Profil.h"
 #include "ZavLayerSheet.h"
+#include "ZavProfileFile.h"
+#include "ZavProfileRecord.h"
 #include "SampleCatalogue.h"
 #include "SearchPanel.h"
 #include "FormZAVDict.h"
@@ -104,8 +106,12 @@ int main(int argc, char **argv)
         Form.OpenDatabaseExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("start"));
         // The layer record sheet of the selected borehole, and the export dialog.
-        if (const TZAV_Profil *B = Form.ActiveBorehole())
+        if (const TZAV_Profil *B = Form.ActiveBorehole()) {
             WriteLayerSheetFile(*DMBorehole, {B->LocID(), B->Prj_ID()}, QDir(OutDir).filePath(QStringLiteral("layer-sheet.pdf")));
+            const TZavProfileRecord Record = ReadProfileRecord(*DMBorehole, B->LocID(), B->Prj_ID());
+            WriteProfileFile(Record.Drawn(), TZavSignatureTable::Builtin(), 100,
+                             QDir(OutDir).filePath(QStringLiteral("profile.png")));
+        }
         {
             // As the window shows it: for spreadsheets.
             TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale());
