@@ -116,5 +116,8 @@ BENCHMARK(BM_PaintSampleB1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // Painting needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     return RunFileBenchmarks<QGuiApplication>(argc, argv, "bench_profile");
 }
