@@ -652,12 +652,7 @@ private:
             if (R.isNull())
                 continue;
             const TZavLayerFill Fill = Table.Fill(Layer->Petro(), Layer->Farbe());
-            P.fillRect(R, Fill.Colour);
-            TShapes Shapes;
-            AddFill(Fill.Signature, R, Anchor(), M, Shapes);
-            for (const TZavSprinkle &S : Fill.Sprinkles)
-                AddSprinkles(S, R, Anchor(), M, quint32(I), Shapes);
-            DrawShapes(P, Shapes, M, Fill.Signature == TZavSignature::Wasser ? QColor(40, 90, 160) : Qt::black);
+            PaintProfileBlock(P, Fill, R, Anchor(), M, quint32(I));
             SubLayers(I, R);
             if (!Fill.Translated) {
                 P.setPen(Qt::black);
@@ -977,6 +972,18 @@ private:
 };
 
 } // namespace
+
+void PaintProfileBlock(QPainter &APainter, const TZavLayerFill &AFill, const QRectF &ARect, QPointF AAnchor,
+                       double AUnitsPerMm, quint32 ASeed)
+{
+    APainter.fillRect(ARect, AFill.Colour);
+    TShapes Shapes;
+    AddFill(AFill.Signature, ARect, AAnchor, AUnitsPerMm, Shapes);
+    for (const TZavSprinkle &S : AFill.Sprinkles)
+        AddSprinkles(S, ARect, AAnchor, AUnitsPerMm, ASeed, Shapes);
+    DrawShapes(APainter, Shapes, AUnitsPerMm,
+               AFill.Signature == TZavSignature::Wasser ? QColor(40, 90, 160) : Qt::black);
+}
 
 void TZavProfilePainter::Paint(QPainter &APainter, const TZavProfileLayout &ALayout, const TZavProfileMarks &AMarks) const
 {

@@ -4,6 +4,8 @@
 #include "ZavSignatures.h"
 
 class QPainter;
+class QPointF;
+class QRectF;
 
 // Paints one borehole's column after DIN 4023 onto any QPainter, as a layout places it:
 // the depth scale with NN heights, each layer's block filled with the sign of its main
@@ -26,3 +28,10 @@ public:
 private:
     const TZavSignatureTable &FTable;
 };
+
+// One block of a column: ARect filled with AFill's colour, sign and sprinkles, the patterns
+// anchored at AAnchor (the column's top left at depth 0, so neighbouring blocks continue
+// them), AUnitsPerMm device units per millimetre; ASeed varies the sprinkles per block.
+// No outline. For drawings of their own, such as several boreholes side by side.
+void PaintProfileBlock(QPainter &APainter, const TZavLayerFill &AFill, const QRectF &ARect, QPointF AAnchor,
+                       double AUnitsPerMm, quint32 ASeed);
