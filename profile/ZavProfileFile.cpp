@@ -174,6 +174,25 @@ bool WriteCompletely(QIODevice &ADevice, const QByteArray &AData)
     return true;
 }
 
+// Shared with the other drawings of this library (ZavProfileSideBySide.cpp), declared
+// there: the file's bytes made in memory by AMake, then put at APath all or nothing.
+void WriteDrawingFile(const QString &APath, const std::function<void(QIODevice &)> &AMake)
+{
+    // Made in memory first: the writers of Qt do not report a write cut short.
+    QBuffer Made;
+    Made.open(QIODevice::WriteOnly);
+    try {
+        AMake(Made);
+    } catch (const EZavError &E) {
+        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, E.Message()));
+    }
+    TZavSafeFile F(APath);
+    if (!F.Open())
+        throw EZavError(QStringLiteral("Datei „%1“ kann nicht erstellt werden: %2").arg(APath, F.ErrorString()));
+    if (!WriteCompletely(F.Device(), Made.data()) || !F.Commit())
+        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, F.ErrorString()));
+}
+
 void WriteProfileFile(const TZavDrawnBorehole &ABorehole, const TZavSignatureTable &ATable,
                       double AScaleDenominator, const QString &APath, std::optional<TZavProfileFormat> AFormat)
 {
@@ -183,27 +202,17 @@ void WriteProfileFile(const TZavDrawnBorehole &ABorehole, const TZavSignatureTab
                             .arg(APath));
     if (!(AScaleDenominator > 0) || !std::isfinite(AScaleDenominator))
         throw EZavError(QStringLiteral("Der Maßstab 1:%1 ist nicht möglich.").arg(AScaleDenominator));
-    // Made in memory first: the writers of Qt do not report a write cut short.
-    QBuffer Made;
-    Made.open(QIODevice::WriteOnly);
-    try {
+    WriteDrawingFile(APath, [&](QIODevice &AOut) {
         switch (*Format) {
         case TZavProfileFormat::Pdf:
-            WritePdf(ABorehole, ATable, AScaleDenominator, Made);
+            WritePdf(ABorehole, ATable, AScaleDenominator, AOut);
             break;
         case TZavProfileFormat::Svg:
-            WriteSvg(ABorehole, ATable, AScaleDenominator, Made);
+            WriteSvg(ABorehole, ATable, AScaleDenominator, AOut);
             break;
         case TZavProfileFormat::Png:
-            WritePng(ABorehole, ATable, AScaleDenominator, Made);
+            WritePng(ABorehole, ATable, AScaleDenominator, AOut);
             break;
         }
-    } catch (const EZavError &E) {
-        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, E.Message()));
-    }
-    TZavSafeFile F(APath);
-    if (!F.Open())
-        throw EZavError(QStringLiteral("Datei „%1“ kann nicht erstellt werden: %2").arg(APath, F.ErrorString()));
-    if (!WriteCompletely(F.Device(), Made.data()) || !F.Commit())
-        throw EZavError(QStringLiteral("Datei „%1“ kann nicht geschrieben werden: %2").arg(APath, F.ErrorString()));
+    });
 }

@@ -38,7 +38,7 @@ TZavProfileLayout::TZavProfileLayout(const TZavDrawnBorehole &ABorehole, const T
         double Top = 0;
         for (int I = 0; I < B->Count(); ++I) {
             // A base that is no number draws as a layer without thickness at its top.
-            const double Base = Finite(B->Layer(I)->DepthTo(), Top);
+            const double Base = Finite(FBorehole.LayerDepthTo(I), Top);
             FTops.append(Top);
             FBases.append(Base);
             Top = Base;
@@ -57,7 +57,7 @@ std::pair<double, double> TZavProfileLayout::FullRange(const TZavDrawnBorehole &
         Take(*ABorehole.FinalDepth);
     if (const TZAV_Profil *B = ABorehole.Borehole) {
         for (int I = 0; I < B->Count(); ++I)
-            Take(B->Layer(I)->DepthTo());
+            Take(ABorehole.LayerDepthTo(I));
         for (int I = 0; I < B->Waterlevels()->Count(); ++I) {
             const TZAV_Groundwater *W = B->Waterlevel(I);
             for (const double D : {W->Depth(), W->GWF(), W->GWS(), W->GWV(), W->GWR()})

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -505,6 +506,10 @@ public:
         Measured.reserve(8);
         for (const QFont *F : {&Text, &TextBold, &Small, &SmallBold})
             Measured.emplace_back(*F, P.device());
+        // A window paints a part of the drawing: what lies outside it is not laid out.
+        // Files keep every text, also one clipped away.
+        if (Raster && P.hasClipping())
+            Visible = P.clipBoundingRect();
     }
 
     void Run()
@@ -575,8 +580,21 @@ private:
         }
         return &*It;
     }
+    // Whether text of AFont on ABaseline, starting right of ALeft and ending left of
+    // ARight, can reach the visible part.
+    bool MayShow(const QFont &AFont, double ALeft, double ARight, double ABaseline)
+    {
+        if (Visible.isNull())
+            return true;
+        const QFontMetricsF &Metrics = Measure(AFont).Metrics;
+        return ALeft <= Visible.right() && ARight >= Visible.left() && ABaseline - Metrics.ascent() <= Visible.bottom()
+               && ABaseline + Metrics.descent() >= Visible.top();
+    }
+
     void DrawLeft(const QFont &AFont, double AX, double ABaseline, const QString &AText)
     {
+        if (!MayShow(AFont, AX, std::numeric_limits<double>::infinity(), ABaseline))
+            return;
         UseFont(AFont);
         if (const QStaticText *Text = Kept(AFont, AText))
             P.drawStaticText(QPointF(AX, ABaseline - Measure(AFont).Metrics.ascent()), *Text);
@@ -585,6 +603,8 @@ private:
     }
     void DrawRight(const QFont &AFont, double ARight, double ABaseline, const QString &AText)
     {
+        if (!MayShow(AFont, -std::numeric_limits<double>::infinity(), ARight, ABaseline))
+            return;
         UseFont(AFont);
         if (const QStaticText *Text = Kept(AFont, AText))
             // Measured on the device: the kept layout's own size is that of the screen.
@@ -642,7 +662,7 @@ private:
         QList<QRectF> Outlines;
         QList<int> Empty;
         for (int I = 0; I < L.LayerCount(); ++I) {
-            const TZAV_Layer *Layer = B->Layer(I);
+            const TAbstractZAV_Layer &Layer = L.Borehole().Fields(*B->Layer(I));
             if (L.LayerIsEmpty(I)) {
                 if (InRange(L.LayerBase(I)))
                     Empty.append(I);
@@ -651,7 +671,7 @@ private:
             const QRectF R = L.LayerRect(I);
             if (R.isNull())
                 continue;
-            const TZavLayerFill Fill = Table.Fill(Layer->Petro(), Layer->Farbe());
+            const TZavLayerFill Fill = Table.Fill(Layer.Petro(), Layer.Farbe());
             PaintProfileBlock(P, Fill, R, Anchor(), M, quint32(I));
             SubLayers(I, R);
             if (!Fill.Translated) {
@@ -712,7 +732,8 @@ private:
             const double Y = Top + Pitch * (S + 1);
             if (Y < AVisible.top() || Y > AVisible.bottom())
                 continue;
-            const TZavLayerFill Fill = Table.Fill(Layer->SubLayer(S)->Petro(), Layer->SubLayer(S)->Farbe());
+            const TAbstractZAV_Layer &Sub = L.Borehole().Fields(*Layer->SubLayer(S));
+            const TZavLayerFill Fill = Table.Fill(Sub.Petro(), Sub.Farbe());
             const QRectF Lens(QPointF(Column.left() + 0.45 * Column.width(), Y - Height / 2),
                               QPointF(Column.right() - 1.5 * M, Y + Height / 2));
             P.setBrush(Fill.Colour);
@@ -781,13 +802,15 @@ private:
         for (qsizetype I = 0; I < AWanted.size(); ++I) {
             if (std::isnan(Tops[I]))
                 continue;
-            const TLabel Label = ADescribe(I);
             const double Middle = Tops[I] + Height / 2;
             if (std::abs(Middle - AWanted[I]) > 0.4 * M) {
                 P.setPen(QPen(QColor(90, 90, 90), 0.12 * M));
                 const double Joint = AAlignRight ? ARight + 0.8 * M : ALeft - 0.8 * M;
                 P.drawLine(QPointF(ALeaderFrom, AWanted[I]), QPointF(Joint, Middle));
             }
+            if (!MayShow(Font, ALeft, ARight, Tops[I] + Metrics.ascent()))
+                continue;
+            const TLabel Label = ADescribe(I);
             P.setPen(Label.Colour);
             const QFont &Used = Label.Bold ? Bold : Font;
             const QString Shown = Elided(Used, Label.Text, ARight - ALeft);
@@ -809,7 +832,7 @@ private:
         for (int I = 0; I < L.LayerCount(); ++I) {
             const double Base = L.LayerBase(I);
             const bool Empty = L.LayerIsEmpty(I);
-            if (BaseOnPage(Base) && std::isfinite(B->Layer(I)->DepthTo())) {
+            if (BaseOnPage(Base) && std::isfinite(L.Borehole().LayerDepthTo(I))) {
                 BaseWanted.append(L.DepthToY(Base));
                 BaseOf.append(I);
             }
@@ -826,7 +849,7 @@ private:
             }
             TextWanted.append(Wanted);
             TextOf.append(I);
-            if (!B->Layer(I)->Strat().isEmpty()) {
+            if (!L.Borehole().Fields(*B->Layer(I)).Strat().isEmpty()) {
                 StratWanted.append(Wanted);
                 StratOf.append(I);
             }
@@ -840,7 +863,7 @@ private:
         PlaceLabels(TextWanted, false, L.PetroLeft(), L.StratLeft() - 1.5 * M, L.BaseLabelRight() + 0.3 * M, false,
                     [&](qsizetype I) {
                         const int Layer = TextOf[I];
-                        QString Petro = MakeNiceText(ParsePetroText(B->Layer(Layer)->Petro()));
+                        QString Petro = MakeNiceText(ParsePetroText(L.Borehole().Fields(*B->Layer(Layer)).Petro()));
                         if (L.LayerIsEmpty(Layer))
                             Petro = QStringLiteral("Schicht ohne Mächtigkeit: %1").arg(Petro);
                         return TLabel{Petro, Colour(Layer), Layer == Marks.SelectedLayer};
@@ -848,7 +871,7 @@ private:
         PlaceLabels(StratWanted, false, L.StratLeft(), L.SampleLeft() - 1.5 * M, L.StratLeft() - 1 * M, false,
                     [&](qsizetype I) {
                         const int Layer = StratOf[I];
-                        return TLabel{ParseStrat(B->Layer(Layer)->Strat()), Colour(Layer), false};
+                        return TLabel{ParseStrat(L.Borehole().Fields(*B->Layer(Layer)).Strat()), Colour(Layer), false};
                     });
     }
 
@@ -969,6 +992,8 @@ private:
     std::vector<TMeasuredFont> Measured;
     const QFont *CurrentFont = nullptr;
     const bool Raster;
+    // The part of the drawing a window paints; null: all of it.
+    QRectF Visible;
 };
 
 } // namespace

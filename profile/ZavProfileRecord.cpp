@@ -19,6 +19,16 @@ QStringList ProjectsOfLocID(TDMBorehole &ADM, int ALocID)
     return Projects;
 }
 
+double TZavDrawnBorehole::LayerDepthTo(int AIndex) const
+{
+    const TZAV_Layer *Layer = Borehole->Layer(AIndex);
+    if (Layer == EditedLayer) {
+        if (const auto *Typed = dynamic_cast<const TZAV_Layer *>(EditedValues))
+            return Typed->DepthTo();
+    }
+    return Layer->DepthTo();
+}
+
 TZavDrawnBorehole DrawnBorehole(const TZAV_Profil &ABorehole)
 {
     TZavDrawnBorehole Result;

@@ -28,6 +28,20 @@ struct TZavDrawnBorehole
     std::optional<double> Height;
     // The final depth (ZCOORDE); none when NULL.
     std::optional<double> FinalDepth;
+    // A layer or sublayer of Borehole that is being edited, and a scratch object of the
+    // same kind holding the values typed for it (a layer's base depth too): the drawing
+    // shows those instead of the stored ones, which stay untouched until written back.
+    // Neither owned.
+    const TAbstractZAV_Layer *EditedLayer = nullptr;
+    const TAbstractZAV_Layer *EditedValues = nullptr;
+
+    // The fields to draw for ALayer, a layer or sublayer of Borehole.
+    const TAbstractZAV_Layer &Fields(const TAbstractZAV_Layer &ALayer) const
+    {
+        return &ALayer == EditedLayer && EditedValues ? *EditedValues : ALayer;
+    }
+    // The base depth to draw for layer AIndex of Borehole.
+    double LayerDepthTo(int AIndex) const;
 };
 
 // ABorehole as the window holds it, for drawing.

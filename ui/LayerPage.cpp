@@ -2,6 +2,9 @@
 
 #include "DMBorehole.h"
 #include "MainForm.h"
+#include "ProfileView.h"
+#include "SamplePage.h"
+#include "WaterlevelPage.h"
 #include "TypedFields.h"
 #include "ZAVParser.h"
 #include "ZAV_Checks.h"
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -108,6 +112,17 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
     LblSchichtenHeader->setFont(Bold);
     LblSchichtenHeader->setMinimumHeight(32);
     Layout->addWidget(LblSchichtenHeader);
+
+    // The list and the fields on the left, the drawn profile beside them.
+    auto *Left = new QWidget(this);
+    Left->setObjectName(QStringLiteral("PanelLayersLeft"));
+    auto *Outer = Layout;
+    Layout = new QVBoxLayout(Left);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    ProfileView = new TZavProfileView(this);
+    SplitterProfile = NewProfileSplitter(this, Left, ProfileView);
+    Outer->addWidget(SplitterProfile, 1);
+    connect(ProfileView, &TZavProfileView::LayerClicked, this, &TLayerPage::OnProfileLayerClicked);
 
     lvLayers = NewReportList(this, QStringLiteral("lvLayers"), QStringLiteral("Schichten"),
                              {QStringLiteral("Tiefe UK [m]"), QStringLiteral("Petrologie"), QStringLiteral("Farbe"),
@@ -209,6 +224,11 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
                                                             lblIntKlasseClear, FFields[11].Caption, FFields[12].Caption})
         Hidden->hide();
     Layout->addWidget(PanelLayerFields);
+    Layout = Outer;
+
+    // Every keystroke in any field of the layer redraws it.
+    for (QLineEdit *Edit : PanelLayerFields->findChildren<QLineEdit *>())
+        connect(Edit, &QLineEdit::textChanged, this, [this] { Form().Guarded([&] { UpdateProfile(); }); });
 
     // Tab order as the fields are listed.
     QWidget *Previous = edtLayerDepth;
@@ -221,6 +241,8 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
     FSArtCaption->hide();
 }
 
+TLayerPage::~TLayerPage() = default;
+
 TAbstractZAV_Layer *TLayerPage::LayerOfItem(const QTreeWidgetItem *AItem) const
 {
     return dynamic_cast<TAbstractZAV_Layer *>(ObjectOfRow(AItem));
@@ -232,6 +254,10 @@ void TLayerPage::ClearList()
     const QSignalBlocker Blocker(lvLayers);
     lvLayers->clear();
     lblLayerHints->SetHints({});
+    // Nothing drawn may refer to layers about to be released.
+    ProfileView->SetBorehole({});
+    ProfileView->SetMarks({});
+    FTypedLayer.reset();
 }
 
 void TLayerPage::DropActiveLayer()
@@ -257,6 +283,15 @@ void TLayerPage::PageEnter()
         }
     }
     FActiveLayer = nullptr;
+    // The profile beside the list draws the water levels and samples too; their pages let
+    // go of them when left, one still editing keeps them as they are.
+    TZAV_Profil *Borehole = Form().ActiveBorehole();
+    if (Borehole && !ProfileView->isHidden() && DMBorehole->ConnBorehole.Connected()) {
+        if (!Form().TabSheetWaterlevels->ActiveRecord())
+            Borehole->ReadWaterlevelsFromDB(&DMBorehole->QyDynamic, DMBorehole->S3GrundWTablename());
+        if (!Form().TabSheetSamples->ActiveRecord())
+            Borehole->ReadSamplesFromDB(&DMBorehole->QyDynamic, DMBorehole->S3ProbenTablename());
+    }
     ActiveLayerToControls();
     UpdateLayersView();
     if (QTreeWidgetItem *First = lvLayers->topLevelItem(0))
@@ -303,6 +338,68 @@ void TLayerPage::UpdateLayerHints()
     const TZAV_Hints Hints = Borehole ? ZAV_CheckLayers(*Borehole) : TZAV_Hints();
     lblLayerHints->SetHints(Hints);
     MarkHintRows(lvLayers, Hints);
+    UpdateProfile();
+}
+
+void TLayerPage::UpdateProfile()
+{
+    // Hidden on purpose (a comparison without it): nothing to draw.
+    if (ProfileView->isHidden())
+        return;
+    const TZAV_Profil *Borehole = Form().ActiveBorehole();
+    if (!Borehole || lvLayers->topLevelItemCount() == 0) {
+        ProfileView->SetBorehole({});
+        ProfileView->SetMarks({});
+        FTypedLayer.reset();
+        return;
+    }
+    TZavDrawnBorehole Drawn = DrawnBorehole(*Borehole);
+    TZavProfileMarks Marks;
+    if (FActiveLayer) {
+        // A scratch copy of what the fields hold: the model keeps the stored values.
+        auto *Layer = dynamic_cast<TZAV_Layer *>(FActiveLayer);
+        std::unique_ptr<TAbstractZAV_Layer> Typed;
+        if (Layer) {
+            double Depth = Layer->DepthTo();
+            if (edtLayerDepth->text() != FDepthShown) {
+                // A depth that cannot be read draws the stored one.
+                const TZavTyped Read = ReadTypedNumber(edtLayerDepth->text());
+                if (Read.IsValue())
+                    Depth = Read.Value.toDouble();
+            }
+            Typed = std::make_unique<TZAV_Layer>(Depth);
+        } else {
+            auto Sub = std::make_unique<TZAV_SubLayer>();
+            Sub->SetSArt(edtSART->text());
+            Typed = std::move(Sub);
+        }
+        for (qsizetype I = 1; I < FFields.size(); ++I)
+            Typed->SetColumnText(QString::fromLatin1(FFields[I].Field->Column), FFields[I].Edit->text());
+        FTypedLayer = std::move(Typed);
+        Drawn.EditedLayer = FActiveLayer;
+        Drawn.EditedValues = FTypedLayer.get();
+        for (int I = 0; I < Borehole->Count() && Marks.SelectedLayer < 0; ++I) {
+            const TZAV_Layer *Candidate = Borehole->Layer(I);
+            if (Candidate == FActiveLayer || Candidate->SubLayers()->IndexOf(FActiveLayer) >= 0)
+                Marks.SelectedLayer = I;
+        }
+    } else {
+        FTypedLayer.reset();
+    }
+    ProfileView->SetBorehole(Drawn);
+    ProfileView->SetMarks(Marks);
+}
+
+void TLayerPage::OnProfileLayerClicked(int AIndex)
+{
+    const TZAV_Profil *Borehole = Form().ActiveBorehole();
+    if (!Borehole || AIndex < 0 || AIndex >= Borehole->Count())
+        return;
+    // As a click in the list: the selection writes the edited layer back first.
+    if (QTreeWidgetItem *Item = Form().FindDataObject(lvLayers, Borehole->Layer(AIndex))) {
+        lvLayers->scrollToItem(Item);
+        lvLayers->setCurrentItem(Item);
+    }
 }
 
 void TLayerPage::ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AListItem, bool CreateSubLayers)
@@ -433,6 +530,7 @@ void TLayerPage::ActiveLayerToControls()
         edtLayerDepth->clear();
         for (const TField &F : std::as_const(FFields))
             F.Edit->clear();
+        UpdateProfile();
         return;
     }
     auto *Layer = dynamic_cast<TZAV_Layer *>(FActiveLayer);
@@ -469,6 +567,7 @@ void TLayerPage::ActiveLayerToControls()
     }
     if (!Layer)
         lblSartClear->SetClearText(FFields.first().Field->ClearText(edtSART->text()));
+    UpdateProfile();
 }
 
 bool TLayerPage::ControlsToActiveLayer()

@@ -5,11 +5,15 @@
 #include <QLabel>
 #include <QList>
 
+#include <memory>
+
 class QLineEdit;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAbstractZAV_Layer;
 class TZavHintLine;
+class TZavProfileView;
 class TZAV_Profil;
 struct TZAV_LayerField;
 
@@ -44,6 +48,7 @@ public:
     enum TColumn { colDepth, colPetro, colFarbe, colGenese, colStrat, colSubLayers };
 
     explicit TLayerPage(TZAV3MainForm &AForm);
+    ~TLayerPage() override;
 
     void PageLeave() override;
     void PageEnter() override;
@@ -76,6 +81,12 @@ public:
     // marks their rows.
     void UpdateLayerHints();
     void lvLayersSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
+    // Draws the borehole's layers as they stand, the layer being edited with the values
+    // typed into its fields (never taken into the model for that), and outlines it.
+    void UpdateProfile();
+
+    QSplitter *SplitterProfile = nullptr;
+    TZavProfileView *ProfileView = nullptr;
 
     QLabel *LblSchichtenHeader = nullptr;
     QTreeWidget *lvLayers = nullptr;
@@ -124,6 +135,8 @@ private:
     };
 
     void OnSelectionChanged();
+    // A block of the profile was clicked: its layer's row is selected as by a click there.
+    void OnProfileLayerClicked(int AIndex);
     // The row's layer or sublayer; null for none or a row of a borehole gone.
     TAbstractZAV_Layer *LayerOfItem(const QTreeWidgetItem *AItem) const;
     void ClearList();
@@ -143,4 +156,6 @@ private:
     QLabel *FDepthCaption = nullptr;
     QLabel *FSArtCaption = nullptr;
     TAbstractZAV_Layer *FActiveLayer = nullptr;
+    // The typed values of the active layer, as the profile draws them.
+    std::unique_ptr<TAbstractZAV_Layer> FTypedLayer;
 };

@@ -108,6 +108,9 @@ const TCommandInfo Commands[] = {
     {&F::ExportProfile, "ExportProfile", u"Borehole", u"Profil exportieren...",
      u"Schreibt das gezeichnete Profil der markierten Bohrung als PDF-, SVG- oder PNG-Datei", -1,
      QKeySequence::UnknownKey, &F::ExportProfileExecute},
+    {&F::CompareProfiles, "CompareProfiles", u"Borehole", u"Profile nebeneinander...",
+     u"Zeichnet die Profile mehrerer Bohrungen nebeneinander, zum Drucken oder als PDF-, SVG- oder PNG-Datei", -1,
+     QKeySequence::UnknownKey, &F::CompareProfilesExecute},
     {&F::ExportBoreholes, "ExportBoreholes", u"Borehole", u"Bohrungen exportieren...",
      u"Schreibt Stammdaten, Schichten, Wasserstände oder Proben als CSV-Datei", -1, QKeySequence::UnknownKey,
      &F::ExportBoreholesExecute},
@@ -280,6 +283,7 @@ void TZAV3MainForm::CreateMenusAndToolBar()
     Datei->addSeparator();
     Datei->addAction(PrintLayerSheet);
     Datei->addAction(ExportProfile);
+    Datei->addAction(CompareProfiles);
     Datei->addAction(ExportBoreholes);
     Datei->addSeparator();
     Datei->addAction(ProgramExit);
@@ -467,6 +471,7 @@ void TZAV3MainForm::ConnectionStateToGUI()
     for (QAction *Action :
          {EditBorehole, ShowLayers, ShowWaterlevels, ShowSamples, PrintLayerSheet, ExportProfile, ExportBoreholes})
         Action->setEnabled(Open);
+    CompareProfiles->setEnabled(Open && FBoreholes && !FBoreholes->IsEmpty());
     for (QAction *Action : {NewBorehole, DeleteBorehole, DuplicateBorehole})
         Action->setEnabled(Open && !ReadOnly);
     // A catalogue for looking only: nothing offers to change it.

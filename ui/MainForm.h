@@ -92,6 +92,7 @@ public:
     // Taking records out (ExportCommands.cpp).
     QAction *PrintLayerSheet = nullptr;
     QAction *ExportProfile = nullptr;
+    QAction *CompareProfiles = nullptr;
     QAction *ExportBoreholes = nullptr;
 
     // Controls of the frame.
@@ -149,6 +150,9 @@ public:
     void PrintLayerSheetExecute(QObject *Sender);
     void ExportProfileExecute(QObject *Sender);
     void ExportBoreholesExecute(QObject *Sender);
+    // "Profile nebeneinander...": several boreholes' columns in one picture
+    // (SideBySideDialog.cpp).
+    void CompareProfilesExecute(QObject *Sender);
 
     // The details page into the master row (DetailsPage.cpp).
     void SaveBoreholeExecute(QObject *Sender);

@@ -1,7 +1,11 @@
 #include "RecordPage.h"
 
 #include "DMBorehole.h"
+#include "LayerPage.h"
 #include "MainForm.h"
+#include "ProfileView.h"
+#include "SamplePage.h"
+#include "WaterlevelPage.h"
 #include "ZAV_Profil.h"
 #include "ZavDatabaseError.h"
 #include "ZavDialogs.h"
@@ -10,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -31,6 +36,15 @@ TRecordPage::TRecordPage(TZAV3MainForm &AForm, int APageIndex, const QString &AO
     Header->setFont(Bold);
     Header->setMinimumHeight(32);
     Layout->addWidget(Header);
+
+    // The list and the fields on the left, the drawn profile beside them.
+    auto *Left = new QWidget(this);
+    auto *Outer = Layout;
+    Layout = new QVBoxLayout(Left);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    ProfileView = new TZavProfileView(this);
+    SplitterProfile = NewProfileSplitter(this, Left, ProfileView);
+    Outer->addWidget(SplitterProfile, 1);
 
     List = NewReportList(this, AListName, AHeaderText.section(u' ', 0, 0), AColumns, AWidths);
     List->installEventFilter(this);
@@ -56,6 +70,7 @@ TRecordPage::TRecordPage(TZAV3MainForm &AForm, int APageIndex, const QString &AO
     FGrid->setColumnStretch(2, 1);
     PanelLayout->addLayout(FGrid);
     Layout->addWidget(Panel);
+    Layout = Outer;
 }
 
 QLineEdit *TRecordPage::AddField(const QString &AName, const QString &ACaption, const QString &AColumn,
@@ -82,6 +97,9 @@ void TRecordPage::ClearList()
     const QSignalBlocker Blocker(List);
     List->clear();
     HintLine->SetHints({});
+    // Nothing drawn may refer to records about to be released.
+    ProfileView->SetBorehole({});
+    ProfileView->SetMarks({});
 }
 
 void TRecordPage::DropActiveRecord()
@@ -104,6 +122,17 @@ void TRecordPage::PageEnter()
             LimitToColumn(F.Edit, F.Caption, DMBorehole->ConnBorehole.ColumnInfo(TableName(), F.Column).MaxLength);
     }
     FActive = nullptr;
+    // The profile beside the list draws the whole borehole. The other pages let go of its
+    // layers and records when left; one still editing keeps them as they are.
+    if (TZAV_Profil *Borehole = Form().ActiveBorehole(); Borehole && DMBorehole->ConnBorehole.Connected()) {
+        if (!Form().TabSheetSchichten->ActiveLayer())
+            Borehole->ReadLayersFromDB(&DMBorehole->QyLayers, &DMBorehole->QySublayers,
+                                       DMBorehole->S3SchichtTablename());
+        if (Records(Borehole) != Borehole->Waterlevels() && !Form().TabSheetWaterlevels->ActiveRecord())
+            Borehole->ReadWaterlevelsFromDB(&DMBorehole->QyDynamic, DMBorehole->S3GrundWTablename());
+        if (Records(Borehole) != Borehole->Samples() && !Form().TabSheetSamples->ActiveRecord())
+            Borehole->ReadSamplesFromDB(&DMBorehole->QyDynamic, DMBorehole->S3ProbenTablename());
+    }
     ActiveRecordToControls();
     UpdateView();
     if (QTreeWidgetItem *First = List->topLevelItem(0))
@@ -215,6 +244,23 @@ void TRecordPage::UpdateHints()
     const TZAV_Hints Hints = Borehole ? RecordHints(*Borehole) : TZAV_Hints();
     HintLine->SetHints(Hints);
     MarkHintRows(List, Hints);
+    UpdateProfile();
+}
+
+void TRecordPage::UpdateProfile()
+{
+    TZAV_Profil *Borehole = Form().ActiveBorehole();
+    // Before the list is filled the records may be about to be read again.
+    if (!Borehole || ProfileView->isHidden() || List->topLevelItemCount() != Records(Borehole)->Count()) {
+        ProfileView->SetBorehole({});
+        ProfileView->SetMarks({});
+        return;
+    }
+    TZavProfileMarks Marks;
+    if (FActive)
+        MarkRecord(Marks, Records(Borehole)->IndexOf(FActive));
+    ProfileView->SetBorehole(DrawnBorehole(*Borehole));
+    ProfileView->SetMarks(Marks);
 }
 
 void TRecordPage::SetActiveRecord(TObject *ARecord)
@@ -316,6 +362,7 @@ void TRecordPage::ActiveRecordToControls()
         F.ShownText = Active ? FieldText(F.Kind, ColumnValue(FActive, F.Column)) : QString();
         F.Edit->setText(F.ShownText);
     }
+    UpdateProfile();
 }
 
 void TRecordPage::SelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)

@@ -9,11 +9,14 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TObject;
 class TQDObjectList;
 class TZAV_Profil;
+class TZavProfileView;
+struct TZavProfileMarks;
 
 // What the water-level and sample pages share: a header naming the borehole, the list of
 // its records, the strip with the add and delete commands, and the panel that edits the
@@ -56,11 +59,15 @@ public:
     // Checks the records as they now stand; shows the hints under the list and marks
     // their rows. Runs after every rebuild of the list and every write-back.
     void UpdateHints();
+    // Draws the borehole as stored, the page's records marked, the active one outlined.
+    void UpdateProfile();
 
     QLabel *Header = nullptr;
     QTreeWidget *List = nullptr;
     TZavHintLine *HintLine = nullptr;
     QWidget *Panel = nullptr;
+    QSplitter *SplitterProfile = nullptr;
+    TZavProfileView *ProfileView = nullptr;
 
 protected:
     // APage: the page's index in the window; the names and captions of its parts.
@@ -96,6 +103,8 @@ protected:
     static QString DepthText(const QVariant &AValue);
     // What the checks find in the page's records of ABorehole.
     virtual TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const = 0;
+    // Marks the record at AIndex of the page's list in the drawing.
+    virtual void MarkRecord(TZavProfileMarks &AMarks, int AIndex) const = 0;
 
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 

@@ -117,14 +117,14 @@ TStartPage::TStartPage(TZAV3MainForm &AForm)
     lvBoreholes->setContextMenuPolicy(Qt::ActionsContextMenu);
     lvBoreholes->addActions({AForm.NewBorehole, AForm.DuplicateBorehole, AForm.EditBorehole, AForm.DeleteBorehole,
                              Separator, AForm.ShowLayers, AForm.ShowWaterlevels, AForm.ShowSamples, Separator2,
-                             AForm.PrintLayerSheet, AForm.ExportProfile, AForm.ExportBoreholes});
+                             AForm.PrintLayerSheet, AForm.ExportProfile, AForm.CompareProfiles, AForm.ExportBoreholes});
     connect(lvBoreholes, &QTreeWidget::itemDoubleClicked, this,
             [&AForm] { AForm.Guarded([&] { AForm.EditBoreholeExecute(AForm.TabSheetStart->lvBoreholes); }); });
 
     QWidget *Strip = NewCommandStrip(this, {AForm.NewBorehole, AForm.DuplicateBorehole, AForm.EditBorehole,
                                             AForm.DeleteBorehole, AForm.ShowLayers, AForm.ShowWaterlevels,
                                             AForm.ShowSamples, AForm.PrintLayerSheet, AForm.ExportProfile,
-                                            AForm.ExportBoreholes});
+                                            AForm.CompareProfiles, AForm.ExportBoreholes});
     Strip->layout()->setContentsMargins(0, 8, 0, 0);
     Layout->addWidget(Strip);
 }

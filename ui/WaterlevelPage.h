@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordPage.h"
+#include "ZavProfileLayout.h"
 
 class TZAV_Groundwater;
 
@@ -35,5 +36,6 @@ protected:
     void DeleteRecordRow(int ALocID, const QString &APrj_ID, const TObject *ARecord) override;
     int RecordID(const TObject *ARecord) const override;
     QString DeleteHeading(const TObject *ARecord) const override;
+    void MarkRecord(TZavProfileMarks &AMarks, int AIndex) const override { AMarks.MarkedWaterlevel = AIndex; }
     TZAV_Hints RecordHints(const TZAV_Profil &ABorehole) const override { return ZAV_CheckWaterlevels(ABorehole); }
 };

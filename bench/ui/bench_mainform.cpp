@@ -2,7 +2,10 @@
 // list holds and has painted every row (target: under 0.5 s); the layer page of a
 // borehole with 1,000 layers and 2,000 sublayers (target: under 0.3 s); one keystroke in
 // "Petrologie" to its updated clear text (target: under 0.2 ms); one keystroke in the
-// search panel to the complete result list (target: under 5 ms on a full-size set).
+// search panel to the complete result list (target: under 5 ms on a full-size set); with
+// the drawn profile beside the layers, one keystroke in "B 1" of the sample catalogue to
+// its redrawn profile (target: under 1 ms) and the layer page of a 200-layer borehole
+// (target: at most 10 % slower than with the profile hidden).
 
 #include "BenchMain.h"
 #include "DMBorehole.h"
@@ -10,6 +13,8 @@
 #include "DatabaseTemplate.h"
 #include "LayerPage.h"
 #include "MainForm.h"
+#include "ProfileView.h"
+#include "SampleCatalogue.h"
 #include "SearchPanel.h"
 #include "StartPage.h"
 #include "ZAVDictionaries.h"
@@ -92,16 +97,18 @@ void BM_OpenCatalogueIntoTheList(benchmark::State &AState)
 }
 BENCHMARK(BM_OpenCatalogueIntoTheList)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// A catalogue whose borehole 1 has 1,000 layers of two sublayers each, opened in a window.
+// A catalogue whose borehole 1 has ALayers layers (1,000 unless given) of ASublayers
+// sublayers each, opened in a window.
 struct TLayerFixture
 {
     TOpenDialogs *Dialogs = nullptr;
     std::unique_ptr<TDMBorehole> DM;
     std::unique_ptr<TZAV3MainForm> Form;
 
-    TLayerFixture()
+    explicit TLayerFixture(int ALayers = 1000, int ASublayers = 2)
     {
-        const QString P = QDir(BenchWorkDir()).filePath(QStringLiteral("layers.sqlite"));
+        const QString P =
+            QDir(BenchWorkDir()).filePath(QStringLiteral("layers-%1-%2.sqlite").arg(ALayers).arg(ASublayers));
         if (!QFileInfo::exists(P)) {
             WriteDatabaseTemplate(P, BuiltinDatabaseTemplate());
             TZavConnection Conn;
@@ -110,10 +117,12 @@ struct TLayerFixture
             TZavTransaction T(Conn);
             Conn.ExecRaw(QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ZAVGEN',1,1,'B1')"));
             Conn.ExecRaw(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000), m(j) AS (SELECT 0 UNION ALL "
-                "SELECT j+1 FROM m WHERE j<2) INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,INTGRUPPE,"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1), m(j) AS (SELECT 0 UNION ALL "
+                "SELECT j+1 FROM m WHERE j<%2) INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,INTGRUPPE,"
                 "DEPTHTO,PETRO,FARBE,GENESE,STRAT,SART) SELECT 'ZAVGEN', 1, i*3+j, 0, i, j, 'ERST', "
-                "CASE WHEN j=0 THEN i*0.5 END, 'mS,fs2,g3,u', 'bngr', 'f', 'qh', CASE WHEN j>0 THEN 'Ls' END FROM n, m"));
+                "CASE WHEN j=0 THEN i*0.5 END, 'mS,fs2,g3,u', 'bngr', 'f', 'qh', CASE WHEN j>0 THEN 'Ls' END FROM n, m")
+                             .arg(ALayers)
+                             .arg(ASublayers));
             T.Commit();
         }
         auto D = std::make_unique<TOpenDialogs>();
@@ -200,6 +209,71 @@ void BM_KeystrokeInSearch(benchmark::State &AState)
     DMBorehole = nullptr;
     SetZavDialogs(nullptr);
 }
+// The layer page of a borehole of 200 layers, shown and painted; profile=0 with the profile
+// hidden, for comparison.
+void BM_ShowLayersWithProfile(benchmark::State &AState)
+{
+    TLayerFixture F(200, 0);
+    TLayerPage *Page = F.Form->TabSheetSchichten;
+    Page->ProfileView->setHidden(AState.range(0) == 0);
+    for (auto _ : AState) {
+        F.Form->ShowLayersExecute(nullptr);
+        QApplication::processEvents(); // lays the page out and paints it
+        if (Page->lvLayers->topLevelItemCount() != 200)
+            AState.SkipWithError("not every layer listed");
+        if (AState.range(0) == 1 && Page->ProfileView->Layout().LayerCount() != 200)
+            AState.SkipWithError("not every layer drawn");
+        AState.PauseTiming();
+        F.Form->BtnBackClick(nullptr);
+        QApplication::processEvents();
+        AState.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowLayersWithProfile)->Arg(0)->Arg(1)->ArgNames({"profile"})->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// One keystroke in "Petrologie" of the first layer of "B 1" in the sample catalogue, its
+// clear text and the profile beside it repainted.
+void BM_KeystrokeWithProfile(benchmark::State &AState)
+{
+    auto Dialogs = std::make_unique<TOpenDialogs>();
+    Dialogs->Path = QDir(BenchWorkDir()).filePath(QStringLiteral("sample.sqlite"));
+    WriteSampleCatalogue(Dialogs->Path);
+    SetZavDialogs(std::move(Dialogs));
+    TDMBorehole DM;
+    DMBorehole = &DM;
+    {
+        TZAV3MainForm Form;
+        Form.resize(1229, 660);
+        Form.show();
+        Form.OpenDatabaseExecute(nullptr);
+        QTreeWidget *Boreholes = Form.TabSheetStart->lvBoreholes;
+        for (int I = 0; I < Boreholes->topLevelItemCount(); ++I) {
+            for (int C = 0; C < Boreholes->columnCount(); ++C) {
+                if (Boreholes->topLevelItem(I)->text(C) == QStringLiteral("B 1"))
+                    Boreholes->setCurrentItem(Boreholes->topLevelItem(I));
+            }
+        }
+        Form.ShowLayersExecute(nullptr);
+        QApplication::processEvents();
+        TLayerPage *Page = Form.TabSheetSchichten;
+        if (!Page->ActiveLayer() || Page->ProfileView->Layout().LayerCount() == 0)
+            AState.SkipWithError("B 1 not shown with its profile");
+        // profile=0: hidden, for comparison.
+        Page->ProfileView->setHidden(AState.range(0) == 0);
+        const QString Texts[2] = {Page->edtLayerPetro->text() + QStringLiteral(",t"), Page->edtLayerPetro->text()};
+        int N = 0;
+        for (auto _ : AState) {
+            Page->edtLayerPetro->setText(Texts[++N % 2]);
+            Page->LblPetroClear->repaint();
+            if (AState.range(0) == 1)
+                Page->ProfileView->viewport()->repaint();
+        }
+    }
+    DMBorehole = nullptr;
+    SetZavDialogs(nullptr);
+}
+BENCHMARK(BM_KeystrokeWithProfile)->Arg(0)->Arg(1)->ArgNames({"profile"})->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_KeystrokeInSearch)
     ->Args({0, 0})
     ->Args({0, 1})

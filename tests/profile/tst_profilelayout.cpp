@@ -52,6 +52,49 @@ private slots:
         QCOMPARE(L.LayerAt(QPointF(L.ColumnRect().center().x(), L.DepthToY(26))), -1);
     }
 
+    // The layer being edited is placed by its typed base, the model's layers untouched;
+    // a sublayer being edited leaves the geometry alone.
+    void editedLayerIsPlacedByTypedValues()
+    {
+        const auto B = MakeBorehole({{2, "S"}, {7, "G"}, {9, "T"}});
+        auto *Sub = new TZAV_SubLayer;
+        Sub->SetPetro(QStringLiteral("U"));
+        B->Layer(1)->SubLayers()->Add(Sub);
+        const TZavProfileScale Scale{100, 10};
+        TZAV_Layer Typed(4.5);
+        Typed.SetPetro(QStringLiteral("T"));
+        TZavDrawnBorehole Drawn{B.get()};
+        Drawn.EditedLayer = B->Layer(0);
+        Drawn.EditedValues = &Typed;
+        const TZavProfileLayout L(Drawn, Scale, 0, 9);
+        QCOMPARE(L.LayerBase(0), 4.5);
+        QCOMPARE(L.LayerTop(1), 4.5);
+        QCOMPARE(L.LayerRect(0).bottom(), L.DepthToY(4.5));
+        QCOMPARE(L.LayerAt(QPointF(L.ColumnRect().center().x(), L.DepthToY(3))), 0);
+        QCOMPARE(Drawn.Fields(*B->Layer(0)).Petro(), QStringLiteral("T"));
+        QCOMPARE(Drawn.Fields(*B->Layer(1)).Petro(), QStringLiteral("G"));
+        QCOMPARE(B->Layer(0)->DepthTo(), 2.0);
+        QCOMPARE(B->Layer(0)->Petro(), QStringLiteral("S"));
+
+        // Typed deeper than everything: the whole range follows.
+        TZAV_Layer Deep(12);
+        Drawn.EditedLayer = B->Layer(2);
+        Drawn.EditedValues = &Deep;
+        QCOMPARE(TZavProfileLayout::FullRange(Drawn).second, 12.0);
+        QCOMPARE(TZavProfileLayout::FullRange({B.get()}).second, 9.0);
+
+        // A sublayer: its fields from the scratch object, every base as stored.
+        TZAV_SubLayer TypedSub;
+        TypedSub.SetPetro(QStringLiteral("fS"));
+        Drawn.EditedLayer = Sub;
+        Drawn.EditedValues = &TypedSub;
+        const TZavProfileLayout WithSub(Drawn, Scale, 0, 9);
+        for (int I = 0; I < 3; ++I)
+            QCOMPARE(WithSub.LayerBase(I), B->Layer(I)->DepthTo());
+        QCOMPARE(Drawn.Fields(*Sub).Petro(), QStringLiteral("fS"));
+        QCOMPARE(Drawn.Fields(*B->Layer(1)).Petro(), QStringLiteral("G"));
+    }
+
     // A page's range cuts the blocks; a layer across the break shows on both pages.
     void rangeCutsBlocks()
     {

@@ -5,6 +5,7 @@
 
 #include "LocaleGuard.h"
 #include "ProfileFixture.h"
+#include "ZAVParser.h"
 #include "ZavProfilePainter.h"
 
 #include <QBuffer>
@@ -94,6 +95,26 @@ private slots:
         AddSample(*B, QStringLiteral("P1"), 1, 1.5);
         const QString Svg = PaintedSvg({B.get(), 100.0, 8.0}, {Layer, Waterlevel, Sample});
         QCOMPARE(Svg.contains(MarkColour, Qt::CaseInsensitive), Marked);
+    }
+
+    // The layer being edited shows its typed codes and base, the others as stored.
+    void editedLayerShowsTypedValues()
+    {
+        const TLocaleGuard German(QLocale(QLocale::German, QLocale::Germany));
+        auto B = MakeBorehole({{2, "S"}, {5, "G"}});
+        TZAV_Layer Typed(3);
+        Typed.SetPetro(QStringLiteral("T"));
+        TZavDrawnBorehole Drawn{B.get()};
+        Drawn.EditedLayer = B->Layer(0);
+        Drawn.EditedValues = &Typed;
+        const QString Stored = PaintedSvg({B.get()});
+        const QString Edited = PaintedSvg(Drawn);
+        const QString Sand = u'>' + MakeNiceText(ParsePetroText(u"S")) + u'<';
+        const QString Ton = u'>' + MakeNiceText(ParsePetroText(u"T")) + u'<';
+        const QString Kies = u'>' + MakeNiceText(ParsePetroText(u"G")) + u'<';
+        QVERIFY(Stored.contains(Sand) && !Stored.contains(Ton) && Stored.contains(u">2,00 m<"));
+        QVERIFY(Edited.contains(Ton) && !Edited.contains(Sand) && Edited.contains(Kies));
+        QVERIFY(Edited.contains(u">3,00 m<") && !Edited.contains(u">2,00 m<"));
     }
 
     // Odd records paint, and what they hold shows.

@@ -5,7 +5,8 @@
 //
 // Writes OUTDIR/<page>-default.png and OUTDIR/<page>-minimum.png on the sample catalogue,
 // the export and server connect dialogs, the opened "Datei" menu and the layer record
-// sheet of the first borehole (layer-sheet.pdf) and its drawn profile (profile.png);
+// sheet of the first borehole (layer-sheet.pdf) and its drawn profile (profile.png), three
+// boreholes side by side (side-by-side.png) and their dialog (side-by-side-dialog*.png);
 // for looking at layouts without a display, and for the README's pictures (docs/).
 
 #include "DMBorehole.h"
@@ -14,11 +15,14 @@
 #include "LayerPage.h"
 #include "ExportDialog.h"
 #include "ServerConnectDialog.h"
+#include "SideBySideDialog.h"
 #include "ZAVDictionaries.h"
 #include "ZAV_Profil.h"
 #include "ZavLayerSheet.h"
 #include "ZavProfileFile.h"
 #include "ZavProfileRecord.h"
+#include "ZavProfileSideBySide.h"
+#include "QDStreamList.h"
 #include "SampleCatalogue.h"
 #include "SearchPanel.h"
 #include "FormZAVDict.h"
@@ -126,6 +130,27 @@ int main(int argc, char **argv)
             Connect.show();
             QApplication::processEvents();
             Connect.grab().save(QDir(OutDir).filePath(QStringLiteral("server-connect-dialog.png")));
+        }
+        {
+            // Three boreholes side by side, as "Exportieren..." writes them, and the dialog
+            // at its own size and at its smallest.
+            QList<TSideBySideDialog::TEntry> Entries;
+            for (TObject *Object : *Form.Boreholes()) {
+                const auto *B = static_cast<const TZAV_Profil *>(Object);
+                Entries.append({B->LocID(), B->Prj_ID(), B->Name()});
+            }
+            const TZavSignatureTable Table = TZavSignatureTable::Builtin();
+            TSideBySideDialog SideBySide(Form, *DMBorehole, Entries, 0, Table, OutDir);
+            for (const int Row : {2, 4})
+                SideBySide.lstBoreholes->item(Row)->setCheckState(Qt::Checked);
+            WriteSideBySideFile(SideBySide.Drawn(), Table, SideBySide.Denominator(),
+                                QDir(OutDir).filePath(QStringLiteral("side-by-side.png")));
+            SideBySide.show();
+            QApplication::processEvents();
+            SideBySide.grab().save(QDir(OutDir).filePath(QStringLiteral("side-by-side-dialog.png")));
+            SideBySide.resize(SideBySide.minimumSizeHint());
+            QApplication::processEvents();
+            SideBySide.grab().save(QDir(OutDir).filePath(QStringLiteral("side-by-side-dialog-minimum.png")));
         }
         // The "Datei" menu, opened.
         if (QMenu *Datei = Form.menuBar()->actions().constFirst()->menu()) {
