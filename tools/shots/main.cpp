@@ -181,16 +181,6 @@ int main(int argc, char **argv)
         Form.PanelSearch->edtSearch->setText(QStringLiteral("fs"));
         Grab(Form, OutDir, QStringLiteral("layers-search"));
         Form.ViewSearchPanelExecute(nullptr);
-        {
-            // The hints of the checks: a base above the one before and a typing error,
-            // shown once the layer is written back.
-            TLayerPage *Layers = Form.TabSheetSchichten;
-            Layers->lvLayers->setCurrentItem(Layers->lvLayers->topLevelItem(1));
-            Layers->edtLayerDepth->setText(QLocale().toString(0.25));
-            Layers->edtLayerPetro->setText(QStringLiteral("U,fx2,t"));
-            Layers->lvLayers->setCurrentItem(Layers->lvLayers->topLevelItem(0));
-            Grab(Form, OutDir, QStringLiteral("layers-hints"));
-        }
         Form.BtnBackClick(nullptr);
         Form.ShowWaterlevelsExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("waterlevels"));
@@ -198,6 +188,19 @@ int main(int argc, char **argv)
         Form.ShowSamplesExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("samples"));
         Form.BtnBackClick(nullptr);
+        {
+            // The hints of the checks: a base above the one before and a typing error,
+            // shown once the layer is written back. Last of the record pages, as it
+            // changes the borehole the others show.
+            Form.ShowLayersExecute(nullptr);
+            TLayerPage *Layers = Form.TabSheetSchichten;
+            Layers->lvLayers->setCurrentItem(Layers->lvLayers->topLevelItem(1));
+            Layers->edtLayerDepth->setText(QLocale().toString(0.25));
+            Layers->edtLayerPetro->setText(QStringLiteral("U,fx2,t"));
+            Layers->lvLayers->setCurrentItem(Layers->lvLayers->topLevelItem(0));
+            Grab(Form, OutDir, QStringLiteral("layers-hints"));
+            Form.BtnBackClick(nullptr);
+        }
         Form.PageControl1->setCurrentIndex(TZAV3MainForm::piDictionaries);
         Form.PageControl1Change(nullptr);
         Grab(Form, OutDir, QStringLiteral("dictionaries"));
