@@ -243,6 +243,17 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
 
 TLayerPage::~TLayerPage() = default;
 
+bool TLayerPage::IsCodeField(const QWidget *AWidget) const
+{
+    if (!AWidget)
+        return false;
+    for (const TField &F : FFields) {
+        if (F.Edit == AWidget && F.Field->Translate)
+            return true;
+    }
+    return false;
+}
+
 TAbstractZAV_Layer *TLayerPage::LayerOfItem(const QTreeWidgetItem *AItem) const
 {
     return dynamic_cast<TAbstractZAV_Layer *>(ObjectOfRow(AItem));

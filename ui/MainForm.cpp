@@ -213,6 +213,20 @@ void TZAV3MainForm::CreateFrame()
     BtnBack->setToolTip(QStringLiteral("Zurück"));
     BtnBack->setAccessibleName(QStringLiteral("Zurück"));
     connect(BtnBack, &QToolButton::clicked, this, [this] { Guarded([&] { BtnBackClick(BtnBack); }); });
+    // Escape and Alt+Left go back as the arrow does.
+    auto *GoBack = new QAction(QStringLiteral("Zurück"), this);
+    GoBack->setObjectName(QStringLiteral("GoBack"));
+    GoBack->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)});
+    addAction(GoBack);
+    connect(GoBack, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (PageControl1->currentIndex() == piStart)
+                statusBar()->showMessage(QStringLiteral("Die Startseite ist die erste Seite; zurück geht es nicht weiter."),
+                                         5000);
+            else
+                BtnBackClick(BtnBack);
+        });
+    });
     TopLayout->addWidget(BtnBack);
     TopLayout->addStretch();
     auto *BtnForward = new QToolButton(PanelTop); // kept from the original layout, never shown
@@ -290,6 +304,20 @@ void TZAV3MainForm::CreateMenusAndToolBar()
     QMenu *Extras = menuBar()->addMenu(QStringLiteral("&Extras"));
     // There are no options; the item stays as the original offers it and runs nothing.
     Extras->addAction(QStringLiteral("Optionen..."));
+    // Ctrl+F: the search panel, shown if it is not, with the cursor in its field.
+    QAction *Find = Extras->addAction(QStringLiteral("Im Wörterbuch suchen"));
+    Find->setObjectName(QStringLiteral("FindInDictionaries"));
+    Find->setShortcut(QKeySequence::Find);
+    Find->setStatusTip(QStringLiteral("Zeigt das Suchfeld und setzt den Cursor hinein"));
+    connect(Find, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (!PanelSearch->isVisible())
+                ViewSearchPanelExecute(nullptr);
+            PanelSearch->edtSearch->setFocus(Qt::ShortcutFocusReason);
+            PanelSearch->edtSearch->selectAll();
+        });
+    });
+    Extras->addSeparator();
     QAction *EditDictionaries = Extras->addAction(QStringLiteral("Wörterbücher..."));
     EditDictionaries->setObjectName(QStringLiteral("EditDictionaries"));
     EditDictionaries->setStatusTip(QStringLiteral("Zeigt die Wörterbücher und lädt einen anderen Wörterbuchsatz"));

@@ -1,10 +1,12 @@
 #include "SearchPanel.h"
 
+#include "LayerPage.h"
 #include "MainForm.h"
 #include "ZAVDictNames.h"
 #include "ZAVDictionaries.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -62,8 +65,13 @@ TSearchPanel::TSearchPanel(TZAV3MainForm &AForm, QWidget *AParent)
     lvSearchResults->setIndentation(12);
     lvSearchResults->viewport()->installEventFilter(this);
     Layout->addWidget(lvSearchResults, 1);
+    LblSearchState = new QLabel(this);
+    LblSearchState->setObjectName(QStringLiteral("LblSearchState"));
+    LblSearchState->setWordWrap(true);
+    LblSearchState->hide();
+    Layout->addWidget(LblSearchState);
 
-    // A right click offers the texts of the row for a layer field; a left click searches again.
+    // A right click offers the texts of the row for a layer field.
     CopyAbbr = new QAction(QStringLiteral("Kürzel kopieren"), this);
     CopyAbbr->setObjectName(QStringLiteral("CopySearchAbbr"));
     CopyClearText = new QAction(QStringLiteral("Klartext kopieren"), this);
@@ -77,7 +85,14 @@ TSearchPanel::TSearchPanel(TZAV3MainForm &AForm, QWidget *AParent)
     connect(edtSearch, &QLineEdit::textChanged, this, [this, Search] { Search(edtSearch); });
     connect(rbCleartext, &QRadioButton::clicked, this, [this, Search] { Search(rbCleartext); });
     connect(rbAbbr, &QRadioButton::clicked, this, [this, Search] { Search(rbAbbr); });
-    connect(lvSearchResults, &QTreeWidget::itemClicked, this, [this, Search] { Search(lvSearchResults); });
+    // Double-click or Enter takes a code into the layer's field; a click only selects, so
+    // the list stays while the user picks.
+    connect(lvSearchResults, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *AItem) { FForm.Guarded([&] { InsertResult(AItem); }); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ANow) {
+        if (FForm.TabSheetSchichten && FForm.TabSheetSchichten->IsCodeField(ANow))
+            FCodeField = static_cast<QLineEdit *>(ANow);
+    });
 }
 
 void TSearchPanel::RebuildGroups(const TZAVDictionaries *ASet)
@@ -146,11 +161,39 @@ void TSearchPanel::edtSearchChange(QObject *)
         G->setHidden(true);
     }
     lvSearchResults->clearSelection();
-    if (rbCleartext->isChecked() && edtSearch->text().size() > 2)
+    const QString Text = edtSearch->text();
+    QString State;
+    if (rbCleartext->isChecked() && !Text.isEmpty() && Text.size() < 3) {
+        State = QStringLiteral("mindestens 3 Zeichen");
+    } else if (!Text.isEmpty()) {
         FindText();
-    else if (rbAbbr->isChecked())
-        FindText();
+        bool Found = false;
+        for (int I = 0; I < lvSearchResults->topLevelItemCount() && !Found; ++I)
+            Found = !Group(I)->isHidden();
+        if (!Found)
+            State = QStringLiteral("keine Treffer");
+    }
+    LblSearchState->setText(State);
+    LblSearchState->setVisible(!State.isEmpty());
     FitColumns();
+}
+
+void TSearchPanel::InsertResult(QTreeWidgetItem *AItem)
+{
+    if (!AItem || !AItem->parent())
+        return; // a group's heading
+    QLineEdit *Field = FCodeField;
+    if (!Field || !Field->isVisible() || !Field->isEnabled() || Field->isReadOnly()) {
+        FForm.statusBar()->showMessage(
+            QStringLiteral("Kein Kürzelfeld zum Einfügen: erst in ein Feld der Schicht klicken, dann das Kürzel "
+                           "doppelt anklicken."),
+            8000);
+        return;
+    }
+    const QString Before = Field->text().left(Field->cursorPosition());
+    const QString Code = AItem->text(colAbbr);
+    Field->insert(Before.isEmpty() || Before.endsWith(u',') ? Code : u',' + Code);
+    Field->setFocus();
 }
 
 void TSearchPanel::FindText()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
 class QEvent;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
@@ -26,11 +28,17 @@ public:
     void RebuildGroups(const TZAVDictionaries *ASet);
     // Runs the search again for the text and mode shown.
     void edtSearchChange(QObject *Sender);
+    // Inserts the code of the result row AItem at the cursor of the code field of the layer
+    // page focused last, after a "," unless the text before the cursor is empty or ends in
+    // one; says in the status bar why when there is no such field to take it.
+    void InsertResult(QTreeWidgetItem *AItem);
 
     QLineEdit *edtSearch = nullptr;
     QRadioButton *rbCleartext = nullptr;
     QRadioButton *rbAbbr = nullptr;
     QTreeWidget *lvSearchResults = nullptr;
+    // Why the list is empty: too few letters, or nothing found.
+    QLabel *LblSearchState = nullptr;
     // Copy the abbreviation or the clear text of the current result row.
     QAction *CopyAbbr = nullptr;
     QAction *CopyClearText = nullptr;
@@ -49,4 +57,6 @@ private:
 
     TZAV3MainForm &FForm;
     const TZAVDictionaries *FSet = nullptr;
+    // The code field a result goes into.
+    QPointer<QLineEdit> FCodeField;
 };

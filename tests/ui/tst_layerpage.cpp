@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QStatusBar>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,6 +27,8 @@ class TestLayerPage : public TWindowTest
 
 private slots:
     void emptyBorehole();
+    void escapeAndAltLeftGoBack_data();
+    void escapeAndAltLeftGoBack();
     void listAndPanelShowTheLayers();
     void switchingRowsWritesBackTheOldLayer();
     void sameCodeOnTwoLayersShowsItsClearText();
@@ -480,6 +483,31 @@ void TestLayerPage::untouchedLayersAreNeverWritten()
     QStringList After = Before.mid(0, Before.size() - 1);
     After[1].replace(After[1].lastIndexOf(u"NULL"_s), 4, u"'qh'"_s);
     QCOMPARE(Rows(FPath, Read), After);
+}
+
+void TestLayerPage::escapeAndAltLeftGoBack_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+}
+
+void TestLayerPage::escapeAndAltLeftGoBack()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ShowLayers({2});
+    // From inside a field, as the arrow does: what was typed is written first.
+    Page()->edtLayerPetro->setFocus();
+    Page()->edtLayerPetro->setText(u"T"_s);
+    QTest::keyClick(Page()->edtLayerPetro, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piStart));
+    QCOMPARE(Rows(FPath, u"SELECT PETRO FROM S3SCHDAT"_s), QStringList{u"T"_s});
+    // On the start page there is no further back; the status bar says so.
+    QTest::keyClick(FForm.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piStart));
+    QVERIFY(!FForm->statusBar()->currentMessage().isEmpty());
 }
 
 QTEST_MAIN(TestLayerPage)

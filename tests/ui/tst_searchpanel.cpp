@@ -3,6 +3,7 @@
 // copy actions, and a program without dictionaries.
 
 #include "MainForm.h"
+#include "LayerPage.h"
 #include "SearchPanel.h"
 #include "WindowTestUtil.h"
 #include "ZAVDictNames.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -28,7 +30,13 @@ private slots:
     void codeListedOnceInEachDictionary();
     void gradedCodeFindsTheCode();
     void switchingTheModeSearchesAgain();
-    void clickOnARowSearchesAgain();
+    void clickKeepsTheList();
+    void stateSaysWhyTheListIsEmpty_data();
+    void stateSaysWhyTheListIsEmpty();
+    void resultGoesIntoTheLastCodeField_data();
+    void resultGoesIntoTheLastCodeField();
+    void resultWithoutCodeFieldSaysWhy();
+    void ctrlFShowsTheSearchField();
     void hidingKeepsTextAndResults();
     void copyActions();
     void withoutDictionaries();
@@ -164,16 +172,116 @@ void TestSearchPanel::switchingTheModeSearchesAgain()
     QCOMPARE(Results(), QStringList());
 }
 
-void TestSearchPanel::clickOnARowSearchesAgain()
+void TestSearchPanel::clickKeepsTheList()
 {
+    FForm->ViewSearchPanelExecute(nullptr);
     Panel()->edtSearch->setText(u"sand"_s);
     QTreeWidget *List = Panel()->lvSearchResults;
-    QTreeWidgetItem *Row = List->topLevelItem(0)->child(0);
+    int Shown = 0;
+    while (List->topLevelItem(Shown)->isHidden())
+        ++Shown;
+    QTreeWidgetItem *Row = List->topLevelItem(Shown)->child(0);
     QVERIFY(Row);
-    List->setCurrentItem(Row);
-    emit List->itemClicked(Row, 0);
-    QCOMPARE(List->selectedItems(), QList<QTreeWidgetItem *>());
+    QCoreApplication::processEvents(); // the rows laid out
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualItemRect(Row).center());
+    // Still the same row, selected: a click picks, it does not search again.
+    QCOMPARE(List->topLevelItem(Shown)->child(0), Row);
+    QCOMPARE(List->selectedItems(), QList<QTreeWidgetItem *>{Row});
     QCOMPARE(Results(), Expected(u"sand"_s, false));
+}
+
+void TestSearchPanel::stateSaysWhyTheListIsEmpty_data()
+{
+    QTest::addColumn<bool>("abbr");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("two letters of clear text") << false << u"sa"_s << u"mindestens 3 Zeichen"_s;
+    QTest::newRow("clear text nowhere") << false << u"qqqxz"_s << u"keine Treffer"_s;
+    QTest::newRow("unknown code") << true << u"qqq"_s << u"keine Treffer"_s;
+    QTest::newRow("found") << false << u"sand"_s << QString();
+    QTest::newRow("nothing typed") << false << QString() << QString();
+}
+
+void TestSearchPanel::stateSaysWhyTheListIsEmpty()
+{
+    QFETCH(bool, abbr);
+    QFETCH(QString, text);
+    QFETCH(QString, state);
+    FForm->ViewSearchPanelExecute(nullptr);
+    (abbr ? Panel()->rbAbbr : Panel()->rbCleartext)->click();
+    Panel()->edtSearch->setText(u"x"_s);
+    Panel()->edtSearch->setText(text);
+    QCOMPARE(Panel()->LblSearchState->isVisible(), !state.isEmpty());
+    if (!state.isEmpty())
+        QCOMPARE(Panel()->LblSearchState->text(), state);
+}
+
+void TestSearchPanel::resultGoesIntoTheLastCodeField_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty field") << QString() << 0 << u"fs"_s;
+    QTest::newRow("after a code") << u"mS"_s << 2 << u"mS,fs"_s;
+    QTest::newRow("after a comma") << u"mS,"_s << 3 << u"mS,fs"_s;
+    QTest::newRow("between codes") << u"mS,g"_s << 2 << u"mS,fs,g"_s;
+    QTest::newRow("at the start") << u"mS"_s << 0 << u"fsmS"_s;
+}
+
+void TestSearchPanel::resultGoesIntoTheLastCodeField()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, after);
+    OpenCatalogue(*FForm, *FDialogs,
+                  MakeCatalogue(FDir->path(),
+                                {u"INSERT INTO S3STAMM (LOCID,RECID,PRJ_ID,ANAME) VALUES (1,1,'ZAVGEN','B1')"_s,
+                                 u"INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO) "
+                                 "VALUES ('ZAVGEN',1,1,0,1,0,2.5)"_s}));
+    CommandOf(*FForm, "ShowLayers")->trigger();
+    QLineEdit *Petro = FForm->TabSheetSchichten->edtLayerPetro;
+    Petro->setFocus();
+    QTRY_VERIFY(Petro->hasFocus());
+    Petro->setText(before);
+    Petro->setCursorPosition(cursor);
+    FForm->ViewSearchPanelExecute(nullptr);
+    Panel()->rbAbbr->click();
+    Panel()->edtSearch->setText(u"fs"_s);
+    QTreeWidget *List = Panel()->lvSearchResults;
+    QTreeWidgetItem *Row = List->topLevelItem(0)->child(0);
+    QCOMPARE(Row->text(0), u"fs"_s);
+    // Enter on the row, as a keyboard user picks it.
+    List->setFocus();
+    List->setCurrentItem(Row);
+    QTest::keyClick(List, Qt::Key_Return);
+    QCOMPARE(Petro->text(), after);
+    QVERIFY(Petro->hasFocus());
+    // A group's heading inserts nothing.
+    emit List->itemActivated(List->topLevelItem(0), 0);
+    QCOMPARE(Petro->text(), after);
+}
+
+void TestSearchPanel::resultWithoutCodeFieldSaysWhy()
+{
+    FForm->ViewSearchPanelExecute(nullptr);
+    Panel()->rbAbbr->click();
+    Panel()->edtSearch->setText(u"fs"_s);
+    QTreeWidget *List = Panel()->lvSearchResults;
+    emit List->itemActivated(List->topLevelItem(0)->child(0), 0);
+    QVERIFY2(FForm->statusBar()->currentMessage().contains(u"Kein Kürzelfeld"_s),
+             qPrintable(FForm->statusBar()->currentMessage()));
+}
+
+void TestSearchPanel::ctrlFShowsTheSearchField()
+{
+    QVERIFY(!Panel()->isVisible());
+    QTest::keyClick(FForm.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Panel()->isVisible());
+    QTRY_VERIFY(Panel()->edtSearch->hasFocus());
+    // Again: it stays, with the cursor in the field.
+    QTest::keyClick(FForm.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Panel()->isVisible());
+    QVERIFY(Panel()->edtSearch->hasFocus());
 }
 
 void TestSearchPanel::hidingKeepsTextAndResults()
