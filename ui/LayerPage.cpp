@@ -673,6 +673,8 @@ void TLayerPage::NewLayerExecute(QObject *)
     ShowLayersExecute(nullptr);
     // By its RECID: another user may have added layers meanwhile, also below this one.
     SelectLayerLVByRecID(NewRecID);
+    if (FActiveLayer && FActiveLayer->RecID() == NewRecID)
+        edtLayerDepth->setFocus(Qt::OtherFocusReason); // a new layer starts with its base
 }
 
 void TLayerPage::NewSublayerExecute(QObject *)
@@ -690,6 +692,8 @@ void TLayerPage::NewSublayerExecute(QObject *)
     }
     ShowLayersExecute(nullptr);
     SelectLayerLVByRecID(NewRecID);
+    if (FActiveLayer && FActiveLayer->RecID() == NewRecID)
+        edtSART->setFocus(Qt::OtherFocusReason); // a sublayer starts with its kind
 }
 
 void TLayerPage::ResolveRefusedAdd(const EDatabaseError &AError, const TZAV_Profil &ABorehole)

@@ -171,7 +171,8 @@ void TRecordPage::NewRecord()
     }
     ShowRecords();
     // By its RECID: another user may have added records meanwhile.
-    SelectRecordByRecID(NewRecID);
+    if (SelectRecordByRecID(NewRecID) && !FFields.isEmpty())
+        FFields.first().Edit->setFocus(Qt::OtherFocusReason); // typing starts in the first field
 }
 
 bool TRecordPage::SelectRecordByRecID(int ARecID)

@@ -488,6 +488,7 @@ void TZAV3MainForm::NewBoreholeExecute(QObject *)
         throw EDatabaseError(VanishedNewBorehole.arg(QStringLiteral("neue Bohrung")), QString(),
                              EDatabaseError::ekRowDeleted);
     ShowPage(piDetails);
+    TabSheetBHDetails->edtName->setFocus(Qt::OtherFocusReason); // a new borehole starts with its name
 }
 
 void TZAV3MainForm::EditBoreholeExecute(QObject *)

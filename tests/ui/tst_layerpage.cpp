@@ -29,6 +29,8 @@ private slots:
     void emptyBorehole();
     void escapeAndAltLeftGoBack_data();
     void escapeAndAltLeftGoBack();
+    void newRecordsTakeTheCursor_data();
+    void newRecordsTakeTheCursor();
     void listAndPanelShowTheLayers();
     void switchingRowsWritesBackTheOldLayer();
     void sameCodeOnTwoLayersShowsItsClearText();
@@ -508,6 +510,34 @@ void TestLayerPage::escapeAndAltLeftGoBack()
     QTest::keyClick(FForm.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(FForm->PageControl1->currentIndex(), int(TZAV3MainForm::piStart));
     QVERIFY(!FForm->statusBar()->currentMessage().isEmpty());
+}
+
+void TestLayerPage::newRecordsTakeTheCursor_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("borehole") << u""_s << u"NewBorehole"_s << u"edtName"_s;
+    QTest::newRow("layer") << u"ShowLayers"_s << u"NewLayer"_s << u"edtLayerDepth"_s;
+    QTest::newRow("sublayer") << u"ShowLayers"_s << u"NewSublayer"_s << u"edtSART"_s;
+    QTest::newRow("water level") << u"ShowWaterlevels"_s << u"NewWaterlevel"_s << u"edtWLDepth"_s;
+    QTest::newRow("sample") << u"ShowSamples"_s << u"NewSample"_s << u"edtSampleTop"_s;
+}
+
+void TestLayerPage::newRecordsTakeTheCursor()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, command);
+    QFETCH(QString, field);
+    ShowLayers({2});
+    FForm->BtnBackClick(nullptr);
+    if (!page.isEmpty())
+        CommandOf(*FForm, page.toLatin1().constData())->trigger();
+    CommandOf(*FForm, command.toLatin1().constData())->trigger();
+    QWidget *Focus = QApplication::focusWidget();
+    QVERIFY(Focus);
+    QCOMPARE(Focus->objectName(), field);
+    QVERIFY(FForm->PageControl1->currentWidget()->isAncestorOf(Focus));
 }
 
 QTEST_MAIN(TestLayerPage)
