@@ -1,10 +1,12 @@
 #include "MainForm.h"
 
+#include "AppSettings.h"
 #include "DMBorehole.h"
 #include "DetailsPage.h"
 #include "DictionariesPage.h"
 #include "FormZAVDict.h"
 #include "LayerPage.h"
+#include "OptionsDialog.h"
 #include "SamplePage.h"
 #include "SearchPanel.h"
 #include "StartPage.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -294,6 +297,11 @@ void TZAV3MainForm::CreateMenusAndToolBar()
     OpenSample->setStatusTip(QStringLiteral("Legt einen kleinen Beispielkatalog an und öffnet ihn"));
     connect(OpenSample, &QAction::triggered, this,
             [this, OpenSample] { Guarded([&] { OpenSampleCatalogueExecute(OpenSample); }); });
+    // The catalogues opened last, read anew each time the menu opens.
+    QMenu *Recent = Datei->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    Recent->setObjectName(QStringLiteral("RecentMenu"));
+    connect(Recent, &QMenu::aboutToShow, this, [this, Recent] { FillRecentMenu(Recent); });
+    FillRecentMenu(Recent);
     Datei->addSeparator();
     Datei->addAction(PrintLayerSheet);
     Datei->addAction(ExportProfile);
@@ -302,8 +310,16 @@ void TZAV3MainForm::CreateMenusAndToolBar()
     Datei->addSeparator();
     Datei->addAction(ProgramExit);
     QMenu *Extras = menuBar()->addMenu(QStringLiteral("&Extras"));
-    // There are no options; the item stays as the original offers it and runs nothing.
-    Extras->addAction(QStringLiteral("Optionen..."));
+    QAction *Options = Extras->addAction(QStringLiteral("&Optionen..."));
+    Options->setObjectName(QStringLiteral("Options"));
+    Options->setStatusTip(QStringLiteral("Katalog beim Start, Zahl der zuletzt geöffneten Kataloge"));
+    connect(Options, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            TOptionsDialog Dialog(this);
+            if (ZavDialogs().ExecDialog(&Dialog) == QDialog::Accepted)
+                Dialog.Save();
+        });
+    });
     // Ctrl+F: the search panel, shown if it is not, with the cursor in its field.
     QAction *Find = Extras->addAction(QStringLiteral("Im Wörterbuch suchen"));
     Find->setObjectName(QStringLiteral("FindInDictionaries"));
@@ -567,6 +583,36 @@ void TZAV3MainForm::BtnBackClick(QObject *Sender)
     PageControl1Changing(Sender, AllowChange);
     if (AllowChange)
         ShowPage(piStart);
+}
+
+void TZAV3MainForm::FillRecentMenu(QMenu *AMenu)
+{
+    AMenu->clear();
+    const QStringList Locations = RecentCatalogues();
+    if (Locations.isEmpty()) {
+        AMenu->addAction(QStringLiteral("(noch keiner)"))->setEnabled(false);
+        return;
+    }
+    for (qsizetype I = 0; I < Locations.size(); ++I) {
+        const QString Location = Locations[I];
+        QString Text = QDir::toNativeSeparators(Location);
+        Text.replace(u'&', QStringLiteral("&&"));
+        QAction *Action = AMenu->addAction(I < 9 ? QStringLiteral("&%1 %2").arg(I + 1).arg(Text) : Text);
+        Action->setObjectName(QStringLiteral("Recent%1").arg(I + 1));
+        connect(Action, &QAction::triggered, this, [this, Location] { Guarded([&] { OpenCatalogueFile(Location); }); });
+    }
+}
+
+void TZAV3MainForm::OpenAtStart(const QStringList &AFiles)
+{
+    // A catalogue given at start opens as "Öffnen..." or "Mit Server verbinden..." would.
+    if (!AFiles.isEmpty()) {
+        Guarded([&] { OpenCatalogueFile(AFiles.first()); });
+        return;
+    }
+    const QStringList Recent = RecentCatalogues();
+    if (ReopenLastCatalogue() && !Recent.isEmpty())
+        Guarded([&] { OpenCatalogueFile(Recent.first()); });
 }
 
 void TZAV3MainForm::LeaveToStartPage()

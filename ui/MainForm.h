@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -12,6 +13,7 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
@@ -243,10 +245,16 @@ public:
         }
     }
 
+    // At start: the catalogue given on the command line, else the last one when the user
+    // asked for it in "Optionen...".
+    void OpenAtStart(const QStringList &AFiles);
+
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
 
 private:
+    // "Zuletzt geöffnet": one entry per recent catalogue.
+    void FillRecentMenu(QMenu *AMenu);
     void FormCreate();
     void FormDestroy();
     void CreateCommands();

@@ -1,6 +1,7 @@
 #include "StartPage.h"
 
 #include "AccessImport.h"
+#include "AppSettings.h"
 #include "DMBorehole.h"
 #include "DatabaseTemplate.h"
 #include "SampleCatalogue.h"
@@ -331,6 +332,7 @@ bool TZAV3MainForm::ConnectAndOpen(const QString &APath, const QString &APasswor
     if (Opened) {
         DMBorehole->QyStamm.AfterOpen = [this](TZavDataSet &ADataset) { AfterOpenStammTable(ADataset); };
         DMBorehole->OpenTblBorehole();
+        NoteRecentCatalogue(APath);
         return true;
     }
     ConnectionStateToGUI();

@@ -69,10 +69,7 @@ int main(int argc, char **argv)
     {
         TZAV3MainForm MainForm;
         MainForm.show();
-        // A catalogue given at start opens as "Öffnen..." or "Mit Server verbinden..."
-        // would open it.
-        if (!Files.isEmpty())
-            MainForm.Guarded([&] { MainForm.OpenCatalogueFile(Files.first()); });
+        MainForm.OpenAtStart(Files);
         Result = App.exec();
     }
     DMBorehole = nullptr;

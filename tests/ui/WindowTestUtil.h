@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -114,6 +115,10 @@ protected slots:
     {
         // Never the user's own data folder: the kept dictionary set lives there.
         QStandardPaths::setTestModeEnabled(true);
+        // Settings of this test program alone: others running at the same time note their
+        // recent catalogues too.
+        static QTemporaryDir SettingsDir;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, SettingsDir.path());
         QFile::remove(DefaultDictionarySetPath());
         FDir = std::make_unique<QTemporaryDir>();
         auto Dialogs = std::make_unique<TScriptedDialogs>();

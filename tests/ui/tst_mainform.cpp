@@ -6,8 +6,10 @@
 #include "DatabaseTemplate.h"
 #include "DatabaseTestUtil.h"
 #include "DetailsPage.h"
+#include "AppSettings.h"
 #include "DictionariesPage.h"
 #include "LayerPage.h"
+#include "OptionsDialog.h"
 #include "MainForm.h"
 #include "ScriptedDialogs.h"
 #include "SearchPanel.h"
@@ -25,6 +27,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QMenu>
+#include <QSpinBox>
 #include <QListWidget>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -71,6 +76,10 @@ class TestMainForm : public TWindowTest
     Q_OBJECT
 
 private slots:
+    void optionsAreKept();
+    void recentCataloguesInTheMenu();
+    void lastCatalogueReopensAtStart_data();
+    void lastCatalogueReopensAtStart();
     void startState();
     void commandsAndControlsAreNamed();
     void selectionListsFromTheBuiltInSet();
@@ -669,6 +678,104 @@ void TestMainForm::accessTakeOverCancelled()
     QCOMPARE(FForm->windowTitle(), u"Zavrex"_s);
     if (where == u"progress") // said, as every failure is
         QVERIFY2(FDialogs->Messages().last().contains(u"abgebrochen"_s), qPrintable(FDialogs->Messages().last()));
+}
+
+namespace {
+
+void ForgetRecentAndStart()
+{
+    QSettings Settings = ZavUserSettings();
+    Settings.remove(u"Recent"_s);
+    Settings.remove(u"Start"_s);
+}
+
+QStringList MenuTexts(QMenu *AMenu)
+{
+    emit AMenu->aboutToShow();
+    QStringList Result;
+    for (const QAction *A : AMenu->actions())
+        Result.append(A->text());
+    return Result;
+}
+
+} // namespace
+
+void TestMainForm::optionsAreKept()
+{
+    ForgetRecentAndStart();
+    QCOMPARE(RecentCount(), 8);
+    QVERIFY(!ReopenLastCatalogue());
+    for (const bool Accept : {false, true}) {
+        FDialogs->OnDialog = [&](QDialog *ADialog) {
+            auto *Dialog = qobject_cast<TOptionsDialog *>(ADialog);
+            Dialog->chkReopenLast->setChecked(true);
+            Dialog->edtRecentCount->setValue(3);
+            return int(Accept ? QDialog::Accepted : QDialog::Rejected);
+        };
+        CommandOf(*FForm, "Options")->trigger();
+        QCOMPARE(ReopenLastCatalogue(), Accept);
+        QCOMPARE(RecentCount(), Accept ? 3 : 8);
+    }
+    FDialogs->OnDialog = nullptr;
+    ForgetRecentAndStart();
+}
+
+void TestMainForm::recentCataloguesInTheMenu()
+{
+    ForgetRecentAndStart();
+    auto *Menu = FForm->findChild<QMenu *>(u"RecentMenu"_s);
+    QVERIFY(Menu);
+    QCOMPARE(MenuTexts(Menu), QStringList{u"(noch keiner)"_s});
+    SetRecentCount(3);
+    QStringList Paths;
+    for (int I = 1; I <= 4; ++I) {
+        QDir(FDir->path()).mkpath(QString::number(I));
+        Paths.append(MakeCatalogue(QDir(FDir->path()).filePath(QString::number(I))));
+        OpenCatalogue(*FForm, *FDialogs, Paths.last());
+    }
+    // The latest first, as many as chosen.
+    QCOMPARE(MenuTexts(Menu), (QStringList{u"&1 "_s + Paths[3], u"&2 "_s + Paths[2], u"&3 "_s + Paths[1]}));
+    Menu->findChild<QAction *>(u"Recent3"_s)->trigger();
+    QVERIFY(FForm->windowTitle().contains(Paths[1]));
+    QCOMPARE(RecentCatalogues().first(), Paths[1]);
+    // A server address is kept without its password.
+    NoteRecentCatalogue(u"postgresql://mueller:geheim@dbserver/bohrungen"_s);
+    QVERIFY2(RecentCatalogues().first().startsWith(u"postgresql://mueller@dbserver"_s), qPrintable(RecentCatalogues().first()));
+    QVERIFY(!ZavUserSettings().value(u"Recent/Catalogues"_s).toStringList().join(u' ').contains(u"geheim"_s));
+    ForgetRecentAndStart();
+}
+
+void TestMainForm::lastCatalogueReopensAtStart_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("given");
+    QTest::newRow("asked for") << true << false;
+    QTest::newRow("not asked for") << false << false;
+    QTest::newRow("a file given wins") << true << true;
+}
+
+void TestMainForm::lastCatalogueReopensAtStart()
+{
+    QFETCH(bool, reopen);
+    QFETCH(bool, given);
+    ForgetRecentAndStart();
+    QDir(FDir->path()).mkpath(u"a"_s);
+    QDir(FDir->path()).mkpath(u"b"_s);
+    const QString Last = MakeCatalogue(QDir(FDir->path()).filePath(u"a"_s));
+    const QString Given = MakeCatalogue(QDir(FDir->path()).filePath(u"b"_s));
+    NoteRecentCatalogue(Last);
+    SetReopenLastCatalogue(reopen);
+    FForm = std::make_unique<TZAV3MainForm>();
+    FForm->show();
+    FForm->OpenAtStart(given ? QStringList{Given} : QStringList());
+    const QString Title = FForm->windowTitle();
+    if (given)
+        QVERIFY2(Title.contains(Given), qPrintable(Title));
+    else if (reopen)
+        QVERIFY2(Title.contains(Last), qPrintable(Title));
+    else
+        QVERIFY2(!Title.contains(Last), qPrintable(Title));
+    ForgetRecentAndStart();
 }
 
 QTEST_MAIN(TestMainForm)

@@ -14,6 +14,7 @@
 #include "DetailsPage.h"
 #include "LayerPage.h"
 #include "ExportDialog.h"
+#include "OptionsDialog.h"
 #include "ServerConnectDialog.h"
 #include "SideBySideDialog.h"
 #include "ZAVDictionaries.h"
@@ -38,6 +39,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -87,6 +89,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
+    // Neither the user's settings nor a kept dictionary set: the same pictures everywhere,
+    // and no recent catalogue left behind in a folder about to go.
+    QStandardPaths::setTestModeEnabled(true);
     const QStringList Args = App.arguments();
     if (Args.size() != 2) {
         std::fprintf(stderr, "usage: zavrex-shots OUTDIR\n");
@@ -130,6 +135,12 @@ int main(int argc, char **argv)
             Connect.show();
             QApplication::processEvents();
             Connect.grab().save(QDir(OutDir).filePath(QStringLiteral("server-connect-dialog.png")));
+        }
+        {
+            TOptionsDialog Options(&Form);
+            Options.show();
+            QApplication::processEvents();
+            Options.grab().save(QDir(OutDir).filePath(QStringLiteral("options-dialog.png")));
         }
         {
             // Three boreholes side by side, as "Exportieren..." writes them, and the dialog
