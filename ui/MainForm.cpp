@@ -256,6 +256,10 @@ void TZAV3MainForm::CreateFrame()
                                                          TabSheetWaterlevels, TabSheetSamples})
         PageControl1->addWidget(P);
 
+    // After each page's own handler, which makes the chosen row the one worked on.
+    for (QTreeWidget *List : {TabSheetStart->lvBoreholes, TabSheetSchichten->lvLayers, TabSheetWaterlevels->List,
+                              TabSheetSamples->List})
+        connect(List, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCommandStates(); });
     PanelSearch = new TSearchPanel(*this, Splitter1);
     Splitter1->addWidget(PageControl1);
     Splitter1->addWidget(PanelSearch);
@@ -505,6 +509,29 @@ bool TZAV3MainForm::CatalogueReadOnly() const
     return DatabaseOpen() && DMBorehole->ConnBorehole.ReadOnly();
 }
 
+void TZAV3MainForm::UpdateCommandStates()
+{
+    const bool Open = DatabaseOpen();
+    const bool ReadOnly = CatalogueReadOnly();
+    // What works on one borehole needs one selected; a disabled command is seen to wait.
+    const bool Selected = Open && GetActiveBorehole();
+    for (QAction *Action : {EditBorehole, ShowLayers, ShowWaterlevels, ShowSamples, PrintLayerSheet, ExportProfile})
+        Action->setEnabled(Selected);
+    ExportBoreholes->setEnabled(Open);
+    CompareProfiles->setEnabled(Open && FBoreholes && !FBoreholes->IsEmpty());
+    NewBorehole->setEnabled(Open && !ReadOnly);
+    for (QAction *Action : {DeleteBorehole, DuplicateBorehole})
+        Action->setEnabled(Selected && !ReadOnly);
+    // A catalogue for looking only: nothing offers to change it.
+    for (QAction *Action : {SaveBorehole, NewLayer, NewWaterlevel, NewSample})
+        Action->setEnabled(!ReadOnly);
+    // A sublayer belongs to a layer; deleting needs a record to delete.
+    NewSublayer->setEnabled(!ReadOnly && ActiveLayer());
+    DeleteLayer->setEnabled(!ReadOnly && ActiveLayer());
+    DeleteWaterlevel->setEnabled(!ReadOnly && ActiveWL());
+    DeleteSample->setEnabled(!ReadOnly && ActiveSample());
+}
+
 void TZAV3MainForm::ConnectionStateToGUI()
 {
     // Open means connected with its four tables: a file that turned out to be no
@@ -512,16 +539,7 @@ void TZAV3MainForm::ConnectionStateToGUI()
     const bool Open = DatabaseOpen();
     const bool ReadOnly = CatalogueReadOnly();
     TabSheetStart->lvBoreholes->setEnabled(Open);
-    for (QAction *Action :
-         {EditBorehole, ShowLayers, ShowWaterlevels, ShowSamples, PrintLayerSheet, ExportProfile, ExportBoreholes})
-        Action->setEnabled(Open);
-    CompareProfiles->setEnabled(Open && FBoreholes && !FBoreholes->IsEmpty());
-    for (QAction *Action : {NewBorehole, DeleteBorehole, DuplicateBorehole})
-        Action->setEnabled(Open && !ReadOnly);
-    // A catalogue for looking only: nothing offers to change it.
-    for (QAction *Action : {SaveBorehole, NewLayer, DeleteLayer, NewSublayer, NewWaterlevel, DeleteWaterlevel, NewSample,
-                            DeleteSample})
-        Action->setEnabled(!ReadOnly);
+    UpdateCommandStates();
     QString Title = fProgramName;
     if (Open)
         Title += QStringLiteral(" - ") + DMBorehole->Filename();

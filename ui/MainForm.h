@@ -253,6 +253,9 @@ protected:
     void closeEvent(QCloseEvent *AEvent) override;
 
 private:
+    // Enables each command where it can act: a catalogue open, a borehole, layer or record
+    // selected, the catalogue writable.
+    void UpdateCommandStates();
     // "Zuletzt geöffnet": one entry per recent catalogue.
     void FillRecentMenu(QMenu *AMenu);
     void FormCreate();

@@ -76,6 +76,7 @@ class TestMainForm : public TWindowTest
     Q_OBJECT
 
 private slots:
+    void commandsWaitForWhatTheyNeed();
     void optionsAreKept();
     void recentCataloguesInTheMenu();
     void lastCatalogueReopensAtStart_data();
@@ -776,6 +777,47 @@ void TestMainForm::lastCatalogueReopensAtStart()
     else
         QVERIFY2(!Title.contains(Last), qPrintable(Title));
     ForgetRecentAndStart();
+}
+
+void TestMainForm::commandsWaitForWhatTheyNeed()
+{
+    // Each state with the commands that must be enabled (+) or disabled (-) in it.
+    const auto Check = [this](const char *AState, const QStringList &ACommands) {
+        for (const QString &C : ACommands) {
+            const bool Enabled = C.startsWith(u'+');
+            QAction *Action = CommandOf(*FForm, C.mid(1).toLatin1().constData());
+            QVERIFY2(Action->isEnabled() == Enabled, qPrintable(u"%1: %2"_s.arg(QString::fromLatin1(AState), C)));
+        }
+    };
+    const QStringList OneBorehole{u"EditBorehole"_s, u"DeleteBorehole"_s, u"DuplicateBorehole"_s, u"ShowLayers"_s,
+                                  u"ShowWaterlevels"_s, u"ShowSamples"_s, u"PrintLayerSheet"_s, u"ExportProfile"_s};
+    const auto Signed = [](const QStringList &ANames, QChar ASign) {
+        QStringList Result;
+        for (const QString &N : ANames)
+            Result.append(ASign + N);
+        return Result;
+    };
+    Check("no catalogue", Signed(OneBorehole, u'-') + QStringList{u"-NewBorehole"_s, u"-ExportBoreholes"_s});
+    OpenCatalogue(*FForm, *FDialogs,
+                  MakeCatalogue(FDir->path(), {u"INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ZAVGEN',1,1,'B1')"_s}));
+    Check("a borehole selected", Signed(OneBorehole, u'+') + QStringList{u"+NewBorehole"_s, u"+ExportBoreholes"_s});
+    FForm->TabSheetStart->lvBoreholes->clearSelection();
+    Check("none selected", Signed(OneBorehole, u'-') + QStringList{u"+NewBorehole"_s, u"+ExportBoreholes"_s});
+    FForm->TabSheetStart->lvBoreholes->setCurrentItem(FForm->TabSheetStart->lvBoreholes->topLevelItem(0));
+    CommandOf(*FForm, "ShowLayers")->trigger();
+    Check("no layer", {u"+NewLayer"_s, u"-NewSublayer"_s, u"-DeleteLayer"_s});
+    CommandOf(*FForm, "NewLayer")->trigger();
+    Check("a layer selected", {u"+NewLayer"_s, u"+NewSublayer"_s, u"+DeleteLayer"_s});
+    FForm->BtnBackClick(nullptr);
+    CommandOf(*FForm, "ShowWaterlevels")->trigger();
+    Check("no water level", {u"+NewWaterlevel"_s, u"-DeleteWaterlevel"_s});
+    CommandOf(*FForm, "NewWaterlevel")->trigger();
+    Check("a water level", {u"+DeleteWaterlevel"_s});
+    FForm->BtnBackClick(nullptr);
+    CommandOf(*FForm, "ShowSamples")->trigger();
+    Check("no sample", {u"+NewSample"_s, u"-DeleteSample"_s});
+    CommandOf(*FForm, "NewSample")->trigger();
+    Check("a sample", {u"+DeleteSample"_s});
 }
 
 QTEST_MAIN(TestMainForm)
