@@ -11,7 +11,8 @@ TSamplePage::TSamplePage(TZAV3MainForm &AForm)
     : TRecordPage(AForm, TZAV3MainForm::piSamples, QStringLiteral("TabSheetSamples"), QStringLiteral("LblSamplesHeader"),
                   QStringLiteral("lvSamples"), QStringLiteral("PanelSampleControls"),
                   QStringLiteral("Proben in Bohrung <%1>"),
-                  {QStringLiteral("Bezeichnung"), QStringLiteral("OK [m]"), QStringLiteral("UK [m]")}, {150, 120, 120},
+                  {QStringLiteral("Bezeichnung"), QStringLiteral("Oberkante [m]"), QStringLiteral("Unterkante [m]")},
+                  {150, 120, 120},
                   AForm.NewSample, AForm.DeleteSample)
 {
     // Tab order: top, bottom, name.

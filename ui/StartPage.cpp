@@ -104,7 +104,7 @@ TStartPage::TStartPage(TZAV3MainForm &AForm)
     Layout->setContentsMargins(0, 8, 8, 8);
 
     lvBoreholes = NewReportList(this, QStringLiteral("lvBoreholes"), QStringLiteral("Bohrungen"),
-                                {QStringLiteral("Bezeichung"), QStringLiteral("X"), QStringLiteral("Y"),
+                                {QStringLiteral("Bezeichnung"), QStringLiteral("X"), QStringLiteral("Y"),
                                  QStringLiteral("Koordinatensystem"), QStringLiteral("Endteufe [m]"),
                                  QStringLiteral("Höhe Bohransatzpunkt [m]"), QStringLiteral("Höhensystem")},
                                 {150, 80, 80, 140, 80, 70, 120});

@@ -13,7 +13,7 @@ TWaterlevelPage::TWaterlevelPage(TZAV3MainForm &AForm)
                   QStringLiteral("PanelWLControls"), QStringLiteral("Wasserstände in Bohrung <%1>"),
                   {QStringLiteral("Angetroffen [m]"), QStringLiteral("Abgefallen auf [m]"),
                    QStringLiteral("Angestiegen auf [m]"), QStringLiteral("Versickert bei [m]"),
-                   QStringLiteral("nach Abschluss der Bohrarbeiten [m]"), QStringLiteral("Datum"),
+                   QStringLiteral("Ruhewasserstand [m]"), QStringLiteral("Datum"),
                    QStringLiteral("Zeitdifferenz [h]")},
                   {120, 120, 140, 150, 120, 130, 100}, AForm.NewWaterlevel, AForm.DeleteWaterlevel)
 {

@@ -198,7 +198,7 @@ void TestMainForm::commandsAndControlsAreNamed()
     QStringList Captions;
     for (int C = 0; C < Header->columnCount(); ++C)
         Captions.append(Header->text(C));
-    QCOMPARE(Captions, QStringList({u"Bezeichung"_s, u"X"_s, u"Y"_s, u"Koordinatensystem"_s, u"Endteufe [m]"_s,
+    QCOMPARE(Captions, QStringList({u"Bezeichnung"_s, u"X"_s, u"Y"_s, u"Koordinatensystem"_s, u"Endteufe [m]"_s,
                                     u"Höhe Bohransatzpunkt [m]"_s, u"Höhensystem"_s}));
     QCOMPARE(FForm->TabSheetStart->lvBoreholes->selectionMode(), QAbstractItemView::SingleSelection);
 }

@@ -421,7 +421,7 @@ void TestRecordPages::pagesAreBuiltAsListed()
     for (int C = 0; C < WL()->List->columnCount(); ++C)
         Captions.append(WL()->List->headerItem()->text(C));
     QCOMPARE(Captions, QStringList({u"Angetroffen [m]"_s, u"Abgefallen auf [m]"_s, u"Angestiegen auf [m]"_s,
-                                    u"Versickert bei [m]"_s, u"nach Abschluss der Bohrarbeiten [m]"_s, u"Datum"_s,
+                                    u"Versickert bei [m]"_s, u"Ruhewasserstand [m]"_s, u"Datum"_s,
                                     u"Zeitdifferenz [h]"_s}));
     FForm->BtnBack->click();
     OnFile(FPath, {u"INSERT INTO S3PROBEN (LOCID,RECID) VALUES (1,1)"_s});
