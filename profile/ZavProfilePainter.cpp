@@ -16,11 +16,13 @@
 #include <QThread>
 
 #include <QHash>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -998,16 +1000,227 @@ private:
 
 } // namespace
 
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Tiles: on a screen or an image, a fill drawn once and repeated by a textured brush; a
+// block of hundreds of small smoothed shapes costs far more than copying pixels.
+
+// The repeat of a main component's fill in millimetres; empty where it has none that a
+// tile can hold (joints placed per block, hatchings out of step with their grid).
+std::optional<QSizeF> FillPeriodMm(TZavSignature ASignature)
+{
+    const double Diagonal = std::sqrt(2.0);
+    switch (ASignature) {
+    case TZavSignature::Kies:
+        return QSizeF(2.6, 4.4);
+    case TZavSignature::Sand:
+        return QSizeF(1.5, 2.6);
+    case TZavSignature::Schluff:
+        return QSizeF(2.0, 3.6);
+    case TZavSignature::Ton:
+        return QSizeF(1.5 * Diagonal, 1.5 * Diagonal);
+    case TZavSignature::Steine:
+        return QSizeF(5.0, 8.0);
+    case TZavSignature::Bloecke:
+        return QSizeF(8.0, 13.0);
+    case TZavSignature::Loess:
+        return QSizeF(4.0, 3.6);
+    case TZavSignature::Torf:
+        return QSizeF(3.0, 5.0);
+    case TZavSignature::Mudde:
+        return QSizeF(2.6, 3.2);
+    case TZavSignature::Mutterboden:
+        return QSizeF(3.0, 4.8);
+    case TZavSignature::Auffuellung:
+        return QSizeF(3.6, 6.4);
+    case TZavSignature::Kalkstein:
+    case TZavSignature::Dolomitstein:
+        return QSizeF(5.0, 5.0);
+    case TZavSignature::Sandstein:
+        return QSizeF(1.6, 3.0);
+    case TZavSignature::Schluffstein:
+        return QSizeF(2.0, 6.0);
+    case TZavSignature::Granit:
+        return QSizeF(3.2, 5.6);
+    case TZavSignature::Wasser:
+        return QSizeF(2.8, 3.2);
+    case TZavSignature::None:
+        return QSizeF(4.0, 4.0);
+    case TZavSignature::Lehm:
+    case TZavSignature::Mergel:
+    case TZavSignature::Tonstein:
+    case TZavSignature::Mergelstein:
+    case TZavSignature::Fels:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Secondary components sprinkled over a tile of ARect (anchored at its top left): cells
+// of about 4 mm whose contents repeat with the tile, so neighbouring tiles join.
+void AddTileSprinkles(const TZavSprinkle &ASprinkle, const QRectF &ATile, double AMm, TShapes &AOut)
+{
+    const int Columns = std::max(1, int(std::lround(ATile.width() / (4 * AMm))));
+    const int Rows = std::max(1, int(std::lround(ATile.height() / (4 * AMm))));
+    const double CellW = ATile.width() / Columns, CellH = ATile.height() / Rows;
+    const double PerCell = 1.4 * ASprinkle.Density * CellW * CellH / (16 * AMm * AMm);
+    const quint32 Kind = quint32(ASprinkle.Signature) * 131u;
+    // One ring of cells around the tile: their elements reach into it.
+    for (int Row = -1; Row <= Rows; ++Row) {
+        for (int Col = -1; Col <= Columns; ++Col) {
+            const quint32 H = Mix(quint32((Row + Rows) % Rows), quint32((Col + Columns) % Columns), Kind);
+            int Count = int(PerCell);
+            if (Unit(H) < PerCell - Count)
+                ++Count;
+            for (int K = 0; K < Count; ++K) {
+                const QPointF P(ATile.left() + (double(Col) + Unit(Mix(H, quint32(K), 1))) * CellW,
+                                ATile.top() + (double(Row) + Unit(Mix(H, quint32(K), 2))) * CellH);
+                AddElement(ASprinkle.Signature, P, AMm, AOut);
+            }
+        }
+    }
+}
+
+QColor FillInk(const TZavLayerFill &AFill)
+{
+    return AFill.Signature == TZavSignature::Wasser ? QColor(40, 90, 160) : QColor(Qt::black);
+}
+
+struct TTile
+{
+    QImage Image;
+    // Millimetres of the drawing per pixel of the image along each axis.
+    double MmPerPixelX = 0, MmPerPixelY = 0;
+};
+
+// The tile of AFill for AUnitsPerMm logical units per millimetre on a device of
+// ADevicePixels per logical unit: whole periods, at least about 16 mm each way so the
+// sprinkles do not look stamped, and whole pixels, the pattern stretched by less than a
+// pixel to fit. Null where the fill has no period.
+TTile MakeTile(const TZavLayerFill &AFill, double AUnitsPerMm, double ADevicePixels)
+{
+    const std::optional<QSizeF> Period = FillPeriodMm(AFill.Signature);
+    if (!Period)
+        return {};
+    const double PixelsPerMm = AUnitsPerMm * ADevicePixels;
+    const double WidthMm = Period->width() * std::max(1.0, std::ceil(16 / Period->width()));
+    const double HeightMm = Period->height() * std::max(1.0, std::ceil(16 / Period->height()));
+    const int W = std::max(1, int(std::lround(WidthMm * PixelsPerMm)));
+    const int H = std::max(1, int(std::lround(HeightMm * PixelsPerMm)));
+    // Very large tiles cost more than the shapes.
+    if (W > 1024 || H > 1024)
+        return {};
+    TTile Tile;
+    Tile.Image = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
+    Tile.Image.fill(AFill.Colour);
+    Tile.MmPerPixelX = WidthMm / W;
+    Tile.MmPerPixelY = HeightMm / H;
+    // Drawn in millimetres; the shapes of one period beyond each edge wrap into the tile.
+    const QRectF Mm(0, 0, WidthMm, HeightMm);
+    const QRectF Around = Mm.adjusted(-Period->width() * 3, -Period->height() * 2, Period->width() * 3,
+                                      Period->height() * 2);
+    TShapes Shapes;
+    AddFill(AFill.Signature, Around, QPointF(0, 0), 1.0, Shapes);
+    for (const TZavSprinkle &S : AFill.Sprinkles)
+        AddTileSprinkles(S, Mm, 1.0, Shapes);
+    QPainter P(&Tile.Image);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.scale(1 / Tile.MmPerPixelX, 1 / Tile.MmPerPixelY);
+    DrawShapes(P, Shapes, 1.0, FillInk(AFill));
+    return Tile;
+}
+
+// What a tile depends on.
+struct TTileKey
+{
+    TZavSignature Signature;
+    QRgb Colour;
+    double UnitsPerMm, DevicePixels;
+    QList<QPair<TZavSignature, double>> Sprinkles;
+
+    bool operator==(const TTileKey &) const = default;
+};
+
+size_t qHash(const TTileKey &AKey, size_t ASeed = 0)
+{
+    return qHashMulti(ASeed, int(AKey.Signature), AKey.Colour, AKey.UnitsPerMm, AKey.DevicePixels,
+                      AKey.Sprinkles.size());
+}
+
+// Tiles made on this thread, by fill, scale and device pixel ratio.
+const TTile &KeptTile(const TZavLayerFill &AFill, double AUnitsPerMm, double ADevicePixels)
+{
+    thread_local QHash<TTileKey, TTile> Tiles;
+    TTileKey Key{AFill.Signature, AFill.Colour.rgba(), AUnitsPerMm, ADevicePixels, {}};
+    Key.Sprinkles.reserve(AFill.Sprinkles.size());
+    for (const TZavSprinkle &S : AFill.Sprinkles)
+        Key.Sprinkles.append(qMakePair(S.Signature, S.Density));
+    auto It = Tiles.constFind(Key);
+    if (It == Tiles.constEnd()) {
+        // A bound; the fills of a few boreholes are far fewer.
+        if (Tiles.size() > 256)
+            Tiles.clear();
+        It = Tiles.insert(Key, MakeTile(AFill, AUnitsPerMm, ADevicePixels));
+    }
+    return *It;
+}
+
+// In bands on a screen or an image: Qt hands a fill of more than about 96 lines to its
+// thread pool, and waking that costs more than filling a column's narrow width.
+void FillInBands(QPainter &APainter, const QRectF &ARect, const QBrush &ABrush)
+{
+    const QPaintEngine *Engine = APainter.paintEngine();
+    const double Scale = std::abs(APainter.worldTransform().m22()) + std::abs(APainter.worldTransform().m21());
+    if (!Engine || Engine->type() != QPaintEngine::Raster || !APainter.device() || Scale <= 0) {
+        APainter.fillRect(ARect, ABrush);
+        return;
+    }
+    const double Band = 16 / (Scale * APainter.device()->devicePixelRatioF());
+    for (double Top = ARect.top(); Top < ARect.bottom(); Top += Band)
+        APainter.fillRect(QRectF(ARect.left(), Top, ARect.width(), std::min(Band, ARect.bottom() - Top)), ABrush);
+}
+
+// Fills ARect from AFill's tile when the painter paints pixels without turning or
+// shearing; false where the shapes must be drawn (files, which keep vectors).
+bool PaintTiled(QPainter &APainter, const TZavLayerFill &AFill, const QRectF &ARect, QPointF AAnchor, double AUnitsPerMm)
+{
+    const QPaintEngine *Engine = APainter.paintEngine();
+    if (!Engine || Engine->type() != QPaintEngine::Raster || !APainter.device()
+        || APainter.worldTransform().type() > QTransform::TxScale || AUnitsPerMm <= 0)
+        return false;
+    const QTransform &World = APainter.worldTransform();
+    const double Dpr = APainter.device()->devicePixelRatioF();
+    // Pixels per logical unit; an uneven scale keeps the shapes.
+    const double Sx = std::abs(World.m11()) * Dpr, Sy = std::abs(World.m22()) * Dpr;
+    if (std::abs(Sx - Sy) > 1e-9 * Sx)
+        return false;
+    const TTile &Tile = KeptTile(AFill, AUnitsPerMm, Sx);
+    if (Tile.Image.isNull())
+        return false;
+    // The anchor on a whole device pixel, so the tile is copied, not resampled.
+    const QPointF Device = World.map(AAnchor) * Dpr;
+    const QPointF Snapped = World.inverted().map(QPointF(std::round(Device.x()), std::round(Device.y())) / Dpr);
+    QBrush Brush(Tile.Image);
+    // One pixel of the tile on one of the device.
+    Brush.setTransform(QTransform::fromTranslate(Snapped.x(), Snapped.y()).scale(1 / Sx, 1 / Sy));
+    FillInBands(APainter, ARect, Brush);
+    return true;
+}
+
+} // namespace
+
 void PaintProfileBlock(QPainter &APainter, const TZavLayerFill &AFill, const QRectF &ARect, QPointF AAnchor,
                        double AUnitsPerMm, quint32 ASeed)
 {
-    APainter.fillRect(ARect, AFill.Colour);
+    if (PaintTiled(APainter, AFill, ARect, AAnchor, AUnitsPerMm))
+        return;
+    FillInBands(APainter, ARect, AFill.Colour);
     TShapes Shapes;
     AddFill(AFill.Signature, ARect, AAnchor, AUnitsPerMm, Shapes);
     for (const TZavSprinkle &S : AFill.Sprinkles)
         AddSprinkles(S, ARect, AAnchor, AUnitsPerMm, ASeed, Shapes);
-    DrawShapes(APainter, Shapes, AUnitsPerMm,
-               AFill.Signature == TZavSignature::Wasser ? QColor(40, 90, 160) : Qt::black);
+    DrawShapes(APainter, Shapes, AUnitsPerMm, FillInk(AFill));
 }
 
 void TZavProfilePainter::Paint(QPainter &APainter, const TZavProfileLayout &ALayout, const TZavProfileMarks &AMarks) const

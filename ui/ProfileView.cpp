@@ -65,7 +65,9 @@ TZavProfileView::TZavProfileView(QWidget *AParent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
+    // paintEvent fills all of its area itself, in bands (see there): nothing below it is painted.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumWidth(120);
 
     FFitButton = new QToolButton(this);
@@ -192,6 +194,12 @@ void TZavProfileView::paintEvent(QPaintEvent *AEvent)
 {
     QPainter P(viewport());
     P.setClipRect(AEvent->rect());
+    // In bands: Qt hands a fill of more than a few lines to its thread pool, and waking that
+    // costs more than the fill.
+    const QRect Area = AEvent->rect();
+    const QBrush Background = viewport()->palette().brush(QPalette::Base);
+    for (int Top = Area.top(); Top <= Area.bottom(); Top += 16)
+        P.fillRect(QRect(Area.left(), Top, Area.width(), std::min(16, Area.bottom() + 1 - Top)), Background);
     if (!FBorehole.Borehole)
         return;
     // Only the depths in view are painted, a long borehole costs no more than a short one.

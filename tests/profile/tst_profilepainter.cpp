@@ -9,7 +9,9 @@
 #include "ZavProfilePainter.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QSvgGenerator>
 #include <QTest>
 
@@ -60,6 +62,66 @@ TZAV_Sample *AddSample(TZAV_Profil &AB, const QString &AName, double ATop, doubl
 }
 
 const QString MarkColour = QStringLiteral("#006edc");
+
+// A block of 60 × 80 mm at 96 dpi, its pattern anchored at the image's top left.
+const QRectF BlockRect(0, 0, 60 * 96 / 25.4, 80 * 96 / 25.4);
+constexpr double BlockUnitsPerMm = 96 / 25.4;
+
+QImage BlankImage()
+{
+    QImage Image(BlockRect.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::white);
+    return Image;
+}
+
+// The block painted straight onto an image, as a window paints it.
+QImage RasterBlock(const TZavLayerFill &AFill)
+{
+    QImage Image = BlankImage();
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    PaintProfileBlock(P, AFill, BlockRect, QPointF(0, 0), BlockUnitsPerMm, 7);
+    return Image;
+}
+
+// The block recorded as shapes, as a file gets it, and then rasterized.
+QImage VectorBlock(const TZavLayerFill &AFill)
+{
+    QPicture Picture;
+    {
+        QPainter P(&Picture);
+        P.setRenderHint(QPainter::Antialiasing, true);
+        PaintProfileBlock(P, AFill, BlockRect, QPointF(0, 0), BlockUnitsPerMm, 7);
+    }
+    QImage Image = BlankImage();
+    QPainter P(&Image);
+    P.drawPicture(0, 0, Picture);
+    return Image;
+}
+
+// Mean red, green and blue of an image, and how much darker than AFill's colour it is on
+// average: the ink of the pattern, however smoothing spreads it over pixels.
+struct TInk
+{
+    double Red = 0, Green = 0, Blue = 0, Coverage = 0;
+};
+
+TInk MeasureInk(const QImage &AImage, const QColor &ABackground)
+{
+    TInk Ink;
+    const double Lightness = qGray(ABackground.rgb());
+    const double Pixels = double(AImage.width()) * AImage.height();
+    for (int Y = 0; Y < AImage.height(); ++Y) {
+        for (int X = 0; X < AImage.width(); ++X) {
+            const QRgb C = AImage.pixel(X, Y);
+            Ink.Red += qRed(C) / Pixels;
+            Ink.Green += qGreen(C) / Pixels;
+            Ink.Blue += qBlue(C) / Pixels;
+            Ink.Coverage += std::max(0.0, Lightness - qGray(C)) / Lightness / Pixels;
+        }
+    }
+    return Ink;
+}
 
 } // namespace
 
@@ -173,6 +235,81 @@ private slots:
         // A range below everything: nothing but the header and the scale.
         const QString Below = PaintedSvg({B.get(), std::nullopt, Final}, {}, 50, 60);
         QVERIFY(Below.contains(QStringLiteral("Fortsetzung ab 50,00 m")));
+    }
+
+    // A block on a screen (drawn from a kept tile) looks like the same block in a file
+    // (drawn as shapes): the same mean colour and about as much ink.
+    void rasterFillAgreesWithVector_data()
+    {
+        QTest::addColumn<QString>("Petro");
+        QTest::addColumn<QString>("Farbe");
+        QTest::newRow("sand, dots") << "mS" << "ge";
+        QTest::newRow("sand with sprinkled gravel and silt") << "mS,fs2,g3,u" << "bngr";
+        QTest::newRow("gravel, circles, sprinkled") << "G,s,u2" << "hbn";
+        QTest::newRow("clay, hatching") << "T,u" << "dgr";
+        QTest::newRow("limestone, bricks") << "^k" << "gr";
+        QTest::newRow("stones and blocks") << "X,g,s" << "ol";
+        QTest::newRow("peat") << "H,u" << "bn";
+        QTest::newRow("loam, drawn as shapes") << "L" << "bn";
+    }
+    void rasterFillAgreesWithVector()
+    {
+        QFETCH(QString, Petro);
+        QFETCH(QString, Farbe);
+        const TZavLayerFill Fill = TZavSignatureTable::Builtin().Fill(Petro, Farbe);
+        QVERIFY(Fill.Signature != TZavSignature::None);
+        const TInk Raster = MeasureInk(RasterBlock(Fill), Fill.Colour);
+        const TInk Vector = MeasureInk(VectorBlock(Fill), Fill.Colour);
+        const QString Seen = QStringLiteral("raster rgb %1 %2 %3 ink %4, vector rgb %5 %6 %7 ink %8")
+                                 .arg(Raster.Red)
+                                 .arg(Raster.Green)
+                                 .arg(Raster.Blue)
+                                 .arg(Raster.Coverage)
+                                 .arg(Vector.Red)
+                                 .arg(Vector.Green)
+                                 .arg(Vector.Blue)
+                                 .arg(Vector.Coverage);
+        QVERIFY2(std::abs(Raster.Red - Vector.Red) < 6 && std::abs(Raster.Green - Vector.Green) < 6
+                     && std::abs(Raster.Blue - Vector.Blue) < 6,
+                 qPrintable(Seen));
+        QVERIFY2(Vector.Coverage > 0.005, qPrintable(Seen));
+        QVERIFY2(std::abs(Raster.Coverage - Vector.Coverage) < 0.2 * Vector.Coverage, qPrintable(Seen));
+    }
+
+    // Blocks anchored alike continue one pattern: two halves painted apart on a screen
+    // give the picture of the whole block.
+    void rasterFillContinuesAcrossBlocks_data() { rasterFillAgreesWithVector_data(); }
+    void rasterFillContinuesAcrossBlocks()
+    {
+        QFETCH(QString, Petro);
+        QFETCH(QString, Farbe);
+        const TZavLayerFill Fill = TZavSignatureTable::Builtin().Fill(Petro, Farbe);
+        // Without sprinkles: those vary per block on purpose.
+        TZavLayerFill Plain = Fill;
+        Plain.Sprinkles.clear();
+        const QImage Whole = RasterBlock(Plain);
+        QImage Halves = BlankImage();
+        {
+            QPainter P(&Halves);
+            P.setRenderHint(QPainter::Antialiasing, true);
+            const double Middle = std::round(BlockRect.height() / 2);
+            PaintProfileBlock(P, Plain, QRectF(0, 0, BlockRect.width(), Middle), QPointF(0, 0), BlockUnitsPerMm, 1);
+            PaintProfileBlock(P, Plain, QRectF(0, Middle, BlockRect.width(), BlockRect.height() - Middle),
+                              QPointF(0, 0), BlockUnitsPerMm, 2);
+        }
+        // Shapes kept off each block's edges may differ near the cut; the rest is one pattern.
+        const TInk A = MeasureInk(Whole, Plain.Colour), B = MeasureInk(Halves, Plain.Colour);
+        QVERIFY2(std::abs(A.Coverage - B.Coverage) < 0.1 * A.Coverage + 0.002,
+                 qPrintable(QStringLiteral("ink %1 whole, %2 in halves").arg(A.Coverage).arg(B.Coverage)));
+        int Differ = 0;
+        const int Middle = int(std::round(BlockRect.height() / 2));
+        for (int Y = 0; Y < Whole.height(); ++Y) {
+            if (std::abs(Y - Middle) < 12)
+                continue;
+            for (int X = 0; X < Whole.width(); ++X)
+                Differ += Whole.pixel(X, Y) != Halves.pixel(X, Y);
+        }
+        QVERIFY2(Differ < Whole.width() * Whole.height() / 50, qPrintable(QString::number(Differ)));
     }
 };
 
