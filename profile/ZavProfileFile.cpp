@@ -1,5 +1,6 @@
 #include "ZavProfileFile.h"
 
+#include "ZavDrawingFile.h"
 #include "ZavError.h"
 #include "ZavProfilePainter.h"
 #include "ZavSafeFile.h"
@@ -174,8 +175,18 @@ bool WriteCompletely(QIODevice &ADevice, const QByteArray &AData)
     return true;
 }
 
-// Shared with the other drawings of this library (ZavProfileSideBySide.cpp), declared
-// there: the file's bytes made in memory by AMake, then put at APath all or nothing.
+TZavProfileFormat DrawingFormat(const QString &APath, std::optional<TZavProfileFormat> AFormat,
+                                double AScaleDenominator)
+{
+    const std::optional<TZavProfileFormat> Format = AFormat ? AFormat : ProfileFormatOfPath(APath);
+    if (!Format)
+        throw EZavError(QStringLiteral("Datei „%1“: das Format ergibt sich aus der Endung .pdf, .svg oder .png.")
+                            .arg(APath));
+    if (!(AScaleDenominator > 0) || !std::isfinite(AScaleDenominator))
+        throw EZavError(QStringLiteral("Der Maßstab 1:%1 ist nicht möglich.").arg(AScaleDenominator));
+    return *Format;
+}
+
 void WriteDrawingFile(const QString &APath, const std::function<void(QIODevice &)> &AMake)
 {
     // Made in memory first: the writers of Qt do not report a write cut short.
@@ -196,14 +207,9 @@ void WriteDrawingFile(const QString &APath, const std::function<void(QIODevice &
 void WriteProfileFile(const TZavDrawnBorehole &ABorehole, const TZavSignatureTable &ATable,
                       double AScaleDenominator, const QString &APath, std::optional<TZavProfileFormat> AFormat)
 {
-    const std::optional<TZavProfileFormat> Format = AFormat ? AFormat : ProfileFormatOfPath(APath);
-    if (!Format)
-        throw EZavError(QStringLiteral("Datei „%1“: das Format ergibt sich aus der Endung .pdf, .svg oder .png.")
-                            .arg(APath));
-    if (!(AScaleDenominator > 0) || !std::isfinite(AScaleDenominator))
-        throw EZavError(QStringLiteral("Der Maßstab 1:%1 ist nicht möglich.").arg(AScaleDenominator));
+    const TZavProfileFormat Format = DrawingFormat(APath, AFormat, AScaleDenominator);
     WriteDrawingFile(APath, [&](QIODevice &AOut) {
-        switch (*Format) {
+        switch (Format) {
         case TZavProfileFormat::Pdf:
             WritePdf(ABorehole, ATable, AScaleDenominator, AOut);
             break;

@@ -1,5 +1,6 @@
 #include "ZavProfileSideBySide.h"
 
+#include "ZavDrawingFile.h"
 #include "ZavError.h"
 #include "ZavNumbers.h"
 #include "ZavProfilePainter.h"
@@ -17,9 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-
-// In ZavProfileFile.cpp: the bytes made in memory, then put in place all or nothing.
-void WriteDrawingFile(const QString &APath, const std::function<void(QIODevice &)> &AMake);
 
 namespace {
 
@@ -518,14 +516,9 @@ void PaintSideBySide(QPainter &APainter, const TZavSideBySideLayout &ALayout, co
 void WriteSideBySideFile(const QList<TZavDrawnBorehole> &ABoreholes, const TZavSignatureTable &ATable,
                          double AScaleDenominator, const QString &APath, std::optional<TZavProfileFormat> AFormat)
 {
-    const std::optional<TZavProfileFormat> Format = AFormat ? AFormat : ProfileFormatOfPath(APath);
-    if (!Format)
-        throw EZavError(QStringLiteral("Datei „%1“: das Format ergibt sich aus der Endung .pdf, .svg oder .png.")
-                            .arg(APath));
-    if (!(AScaleDenominator > 0) || !std::isfinite(AScaleDenominator))
-        throw EZavError(QStringLiteral("Der Maßstab 1:%1 ist nicht möglich.").arg(AScaleDenominator));
+    const TZavProfileFormat Format = DrawingFormat(APath, AFormat, AScaleDenominator);
     WriteDrawingFile(APath, [&](QIODevice &AOut) {
-        switch (*Format) {
+        switch (Format) {
         case TZavProfileFormat::Pdf:
             WritePdf(ABoreholes, ATable, AScaleDenominator, AOut);
             break;

@@ -6,6 +6,7 @@
 #include "DMBorehole.h"
 #include "LocaleGuard.h"
 #include "ProfileFixture.h"
+#include "ReadBack.h"
 #include "ZavError.h"
 #include "ZavProfileFile.h"
 #include "ZavProfileRecord.h"
@@ -22,76 +23,6 @@
 #include <cmath>
 
 namespace {
-
-// A word of the drawing and the height of its middle, in points (PDF) or pixels (SVG),
-// with the page it is on (0 for SVG).
-struct TWord
-{
-    QString Text;
-    double Y;
-    int Page;
-};
-
-QList<TWord> PdfWords(const QString &APath)
-{
-    QProcess P;
-    P.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), APath,
-                                          QStringLiteral("-")});
-    if (!P.waitForFinished(60000) || P.exitCode() != 0)
-        qFatal("pdftotext -bbox failed: %s", P.readAllStandardError().constData());
-    static const QRegularExpression Tag(QStringLiteral(
-        "<page |<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<TWord> Words;
-    int Page = -1;
-    for (const QRegularExpressionMatch &M : Tag.globalMatch(QString::fromUtf8(P.readAllStandardOutput()))) {
-        if (M.captured(0) == u"<page ") {
-            ++Page;
-            continue;
-        }
-        // Ligatures ("ﬀ") read as their letters.
-        Words.append({M.captured(3).normalized(QString::NormalizationForm_KC),
-                      (M.captured(1).toDouble() + M.captured(2).toDouble()) / 2, Page});
-    }
-    return Words;
-}
-
-// The texts of an SVG file with the y of their baselines, group transforms applied.
-QList<TWord> SvgTexts(const QString &APath)
-{
-    QFile F(APath);
-    if (!F.open(QIODevice::ReadOnly))
-        qFatal("cannot read the SVG file");
-    QXmlStreamReader Xml(&F);
-    QList<QTransform> Stack{QTransform()};
-    QList<TWord> Texts;
-    static const QRegularExpression Matrix(QStringLiteral("matrix\\(([^)]*)\\)"));
-    while (!Xml.atEnd()) {
-        Xml.readNext();
-        if (Xml.isStartElement()) {
-            QTransform T = Stack.last();
-            const QRegularExpressionMatch M = Matrix.match(Xml.attributes().value(QStringLiteral("transform")));
-            if (M.hasMatch()) {
-                const QStringList V = M.captured(1).split(u',');
-                if (V.size() == 6)
-                    T = QTransform(V[0].toDouble(), V[1].toDouble(), V[2].toDouble(), V[3].toDouble(), V[4].toDouble(),
-                                   V[5].toDouble())
-                        * Stack.last();
-            }
-            Stack.append(T);
-            if (Xml.name() == u"text") {
-                const QPointF At(Xml.attributes().value(QStringLiteral("x")).toDouble(), Xml.attributes().value(QStringLiteral("y")).toDouble());
-                const QString Text = Xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                Stack.removeLast();
-                Texts.append({Text.simplified(), T.map(At).y(), 0});
-            }
-        } else if (Xml.isEndElement()) {
-            Stack.removeLast();
-        }
-    }
-    if (Xml.hasError())
-        qFatal("SVG not well-formed: %s", qPrintable(Xml.errorString()));
-    return Texts;
-}
 
 // The height of the first word AText (a whole label for SVG, the first word for PDF).
 std::optional<double> HeightOf(const QList<TWord> &AWords, const QString &AText)

@@ -6,6 +6,7 @@
 
 #include "LocaleGuard.h"
 #include "ProfileFixture.h"
+#include "ReadBack.h"
 #include "ZavError.h"
 #include "ZavProfileSideBySide.h"
 
@@ -22,78 +23,6 @@
 #include <optional>
 
 namespace {
-
-// A word of a file with the left and the middle of its box (PDF: points; SVG: pixels).
-struct TWord
-{
-    QString Text;
-    double X;
-    double Y;
-};
-
-QList<TWord> PdfWords(const QString &APath, QString *APageSize = nullptr)
-{
-    QProcess P;
-    P.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), APath,
-                                          QStringLiteral("-")});
-    if (!P.waitForFinished(60000) || P.exitCode() != 0)
-        qFatal("pdftotext -bbox failed: %s", P.readAllStandardError().constData());
-    const QString Out = QString::fromUtf8(P.readAllStandardOutput());
-    static const QRegularExpression Page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
-    if (APageSize) {
-        QStringList Pages;
-        for (const QRegularExpressionMatch &M : Page.globalMatch(Out))
-            Pages.append(M.captured(1) + u'x' + M.captured(2));
-        *APageSize = Pages.join(u' ');
-    }
-    static const QRegularExpression Tag(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<TWord> Words;
-    for (const QRegularExpressionMatch &M : Tag.globalMatch(Out))
-        Words.append({M.captured(4).normalized(QString::NormalizationForm_KC), M.captured(1).toDouble(),
-                      (M.captured(2).toDouble() + M.captured(3).toDouble()) / 2});
-    return Words;
-}
-
-// The texts of an SVG file at their anchor, group translations applied.
-QList<TWord> SvgTexts(const QString &APath)
-{
-    QFile F(APath);
-    if (!F.open(QIODevice::ReadOnly))
-        qFatal("cannot read the SVG file");
-    QXmlStreamReader Xml(&F);
-    QList<QTransform> Stack{QTransform()};
-    QList<TWord> Texts;
-    static const QRegularExpression Matrix(QStringLiteral("matrix\\(([^)]*)\\)"));
-    while (!Xml.atEnd()) {
-        Xml.readNext();
-        if (Xml.isStartElement()) {
-            QTransform T = Stack.last();
-            const QRegularExpressionMatch M = Matrix.match(Xml.attributes().value(QStringLiteral("transform")));
-            if (M.hasMatch()) {
-                const QStringList V = M.captured(1).split(u',');
-                if (V.size() == 6)
-                    T = QTransform(V[0].toDouble(), V[1].toDouble(), V[2].toDouble(), V[3].toDouble(), V[4].toDouble(),
-                                   V[5].toDouble())
-                        * Stack.last();
-            }
-            Stack.append(T);
-            if (Xml.name() == u"text") {
-                const QPointF At(Xml.attributes().value(QStringLiteral("x")).toDouble(),
-                                 Xml.attributes().value(QStringLiteral("y")).toDouble());
-                const QString Text = Xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                Stack.removeLast();
-                const QPointF Mapped = T.map(At);
-                Texts.append({Text.simplified(), Mapped.x(), Mapped.y()});
-            }
-        } else if (Xml.isEndElement()) {
-            Stack.removeLast();
-        }
-    }
-    if (Xml.hasError())
-        qFatal("SVG not well-formed: %s", qPrintable(Xml.errorString()));
-    return Texts;
-}
 
 std::optional<TWord> Find(const QList<TWord> &AWords, const QString &AText)
 {
