@@ -4,6 +4,7 @@
 #include "MainForm.h"
 #include "ProfileView.h"
 #include "SamplePage.h"
+#include "SearchPanel.h"
 #include "WaterlevelPage.h"
 #include "TypedFields.h"
 #include "ZAVParser.h"
@@ -213,6 +214,7 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
             continue;
         // Every change, typed or filled in, shows the field's clear text at once.
         QLineEdit *Edit = F.Edit;
+        Edit->setProperty(CodeFieldProperty, true);
         TClearTextLabel *Label = F.Label;
         const TZAV_LayerField *Field = F.Field;
         connect(Edit, &QLineEdit::textChanged, this, [this, Label, Field](const QString &AText) {
@@ -242,17 +244,6 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
 }
 
 TLayerPage::~TLayerPage() = default;
-
-bool TLayerPage::IsCodeField(const QWidget *AWidget) const
-{
-    if (!AWidget)
-        return false;
-    for (const TField &F : FFields) {
-        if (F.Edit == AWidget && F.Field->Translate)
-            return true;
-    }
-    return false;
-}
 
 TAbstractZAV_Layer *TLayerPage::LayerOfItem(const QTreeWidgetItem *AItem) const
 {

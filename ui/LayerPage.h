@@ -54,8 +54,6 @@ public:
     void PageEnter() override;
 
     TAbstractZAV_Layer *ActiveLayer() const { return FActiveLayer; }
-    // Whether AWidget is one of the fields that take codes (those with a clear text).
-    bool IsCodeField(const QWidget *AWidget) const;
     // Forgets the active layer without writing it back (its borehole went away).
     void DropActiveLayer();
 

@@ -1,6 +1,5 @@
 #include "SearchPanel.h"
 
-#include "LayerPage.h"
 #include "MainForm.h"
 #include "ZAVDictNames.h"
 #include "ZAVDictionaries.h"
@@ -89,9 +88,11 @@ TSearchPanel::TSearchPanel(TZAV3MainForm &AForm, QWidget *AParent)
     // the list stays while the user picks.
     connect(lvSearchResults, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *AItem) { FForm.Guarded([&] { InsertResult(AItem); }); });
+    // By the fields' mark, not through the window: focus also moves while the window is
+    // being destroyed around this panel.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ANow) {
-        if (FForm.TabSheetSchichten && FForm.TabSheetSchichten->IsCodeField(ANow))
-            FCodeField = static_cast<QLineEdit *>(ANow);
+        if (ANow && ANow->property(CodeFieldProperty).toBool())
+            FCodeField = qobject_cast<QLineEdit *>(ANow);
     });
 }
 

@@ -13,6 +13,9 @@ class QTreeWidgetItem;
 class TZAV3MainForm;
 class TZAVDictionaries;
 
+// The dynamic property that marks a field taking codes, into which a result may go.
+inline constexpr char CodeFieldProperty[] = "zavrexCodeField";
+
 // The dictionary search panel at the right edge of the window: a clear-text fragment or a
 // code typed into edtSearch lists the matching entries of every dictionary, grouped by
 // dictionary, while typing.
