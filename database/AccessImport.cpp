@@ -94,11 +94,17 @@ TAccessImportReport ImportAccessCatalogue(const QString &ASource, const QString 
         ReadSource([&ASource] { return std::make_unique<TZavAccessFile>(ASource); });
     const TZavAccessFile &Source = *Opened;
     const QStringList SourceTables = Source.TableNames();
+    QStringList Missing;
     for (const QString &Used : {S3StammTable, S3SchichtTable, S3GrundWTable, S3ProbenTable}) {
         if (SourceName(SourceTables, Used).isEmpty())
-            throw EDatabaseError(
-                QStringLiteral("<%1> ist kein Bohrungskatalog: es fehlt die Tabelle %2").arg(ASource, Used));
+            Missing.append(Used);
     }
+    if (Missing.size() == 1)
+        throw EDatabaseError(
+            QStringLiteral("<%1> ist kein Bohrungskatalog: es fehlt die Tabelle %2").arg(ASource, Missing.constFirst()));
+    if (!Missing.isEmpty())
+        throw EDatabaseError(QStringLiteral("<%1> ist kein Bohrungskatalog: es fehlen die Tabellen %2")
+                                 .arg(ASource, Missing.join(QStringLiteral(", "))));
 
     try {
         return CopyIntoDraft(Source, SourceTables, ASource, ATarget, AProgress);

@@ -142,8 +142,11 @@ bool TDMBorehole::ConnectToDatabase(const QString &AFilename)
             Missing.append(*Name);
     }
     if (!Missing.isEmpty()) {
-        FConnectError = QStringLiteral("Die Datenbank ist kein Bohrungskatalog: es fehlt die Tabelle %1.")
-                            .arg(Missing.join(QStringLiteral(", ")));
+        FConnectError = Missing.size() == 1
+                            ? QStringLiteral("Die Datenbank ist kein Bohrungskatalog: es fehlt die Tabelle %1.")
+                                  .arg(Missing.constFirst())
+                            : QStringLiteral("Die Datenbank ist kein Bohrungskatalog: es fehlen die Tabellen %1.")
+                                  .arg(Missing.join(QStringLiteral(", ")));
         return false;
     }
     try {

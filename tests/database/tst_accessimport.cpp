@@ -175,7 +175,8 @@ void TestAccessImport::refusedWithoutTarget_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("text file") << u"text"_s << u"keine Access-Datei"_s;
-    QTest::newRow("no borehole catalogue") << u"catalogue"_s << u"es fehlt die Tabelle S3STAMM"_s;
+    QTest::newRow("no borehole catalogue") << u"catalogue"_s
+                                           << u"es fehlen die Tabellen S3STAMM, S3SCHDAT, S3GRUNDW, S3PROBEN"_s;
     QTest::newRow("truncated to half") << u"half"_s << QString();
     QTest::newRow("truncated to three pages") << u"three pages"_s << QString();
     QTest::newRow("random bytes after the header") << u"random"_s << QString();

@@ -340,8 +340,12 @@ void TestDMBorehole::missingTable()
         QCOMPARE(FDM->Filename(), QString());
         QVERIFY(FDM->ConnBorehole.Connected()); // the connection stays open
         QCOMPARE(FDM->S3ProbenTablename(), u"S3PROBEN"_s);
-        QVERIFY2(FDM->ConnectError().contains(u"S3PROBEN"_s), qPrintable(FDM->ConnectError()));
+        QVERIFY2(FDM->ConnectError().contains(u"es fehlt die Tabelle S3PROBEN."_s), qPrintable(FDM->ConnectError()));
     }
+    // Several missing tables are named together, in the plural.
+    QVERIFY(!FDM->ConnectToDatabase(NewDatabase({u"DROP TABLE S3GRUNDW"_s, u"DROP TABLE S3PROBEN"_s})));
+    QVERIFY2(FDM->ConnectError().contains(u"es fehlen die Tabellen S3GRUNDW, S3PROBEN."_s),
+             qPrintable(FDM->ConnectError()));
 }
 
 void TestDMBorehole::namesDifferingInCase()
