@@ -168,6 +168,13 @@ public:
         return LayOut(Layout, AWidth);
     }
 
+    // Width of AText on one line with AFont.
+    double TextWidth(const QString &AText, const QFont &AFont) const
+    {
+        return QFontMetricsF(AFont, &FWriter).horizontalAdvance(AText);
+    }
+    double Padding() const { return FPadding; }
+
     TRow MakeRow(QList<TCell> ACells)
     {
         TRow Row;
@@ -460,8 +467,9 @@ TMaster ReadMaster(TDMBorehole &ADM, const TZavBoreholeKey &AKey)
     if (!Reader.Next())
         throw EZavError(QStringLiteral("Die Bohrung mit der ID %1 ist nicht im Bohrungskatalog.").arg(AKey.LocID));
     TMaster Master;
-    for (const char *Column : {"LOCID", "PRJ_ID", "ANAME", "SHORTNAME", "XCOORD", "YCOORD", "KSYS", "EPSG", "ZCOORDB",
-                               "HSYS", "ZCOORDE", "BLAND", "TK25", "BZW", "VERTR", "BART", "BVER", "ARFACH"}) {
+    for (const char *Column : {"LOCID", "PRJ_ID", "ANAME", "SHORTNAME", "XCOORD", "YCOORD", "KSYS", "KFIND", "EPSG",
+                               "ZCOORDB", "HSYS", "HFIND", "ZCOORDE", "BLAND", "TK25", "BZW", "VERTR", "BART", "BVER",
+                               "ARFACH"}) {
         const int Index = Reader.IndexOf(QString::fromLatin1(Column));
         if (Index >= 0)
             Master.Values.insert(QString::fromLatin1(Column), Reader.Value(Index));
@@ -480,39 +488,45 @@ void AddMasterData(TSheet &S, const TMaster &M)
     QString Id = M.Text("LOCID");
     if (!M.Text("PRJ_ID").isEmpty())
         Id += QStringLiteral(" (Projekt %1)").arg(M.Text("PRJ_ID"));
+    // The column's default 0 stands for no code.
     QString Epsg = M.Text("EPSG");
     if (Epsg == u"0")
         Epsg.clear();
-    QString Height = General(M.Value("ZCOORDB"));
-    if (!Height.isEmpty())
-        Height += QStringLiteral(" m");
-    QString FinalDepth = Depth(M.Value("ZCOORDE"));
-    if (!FinalDepth.isEmpty())
-        FinalDepth += QStringLiteral(" m");
+    const auto Code = [&](const char *ADictionary, const char *AColumn) {
+        return Coded(QString::fromLatin1(ADictionary), M.Text(AColumn));
+    };
+    // The details page's captions in its order, numbers in its general format, so the
+    // sheet reads like the page; the short name, which the page does not show, beside the ID.
     const QList<std::pair<QString, QString>> Pairs = {
-        {QStringLiteral("Bezeichnung"), M.Text("ANAME")},
+        {QStringLiteral("Name"), M.Text("ANAME")},
         {QStringLiteral("ID"), Id},
         {QStringLiteral("Kurzname"), M.Text("SHORTNAME")},
+        {QStringLiteral("Bundesland"), Code("S3BLAND", "BLAND")},
+        {QStringLiteral("TK 25"), Code("S3TK25", "TK25")},
         {QStringLiteral("X-Koordinate"), General(M.Value("XCOORD"))},
         {QStringLiteral("Y-Koordinate"), General(M.Value("YCOORD"))},
-        {QStringLiteral("Koordinatensystem"), Coded(QStringLiteral("S3KSYS"), M.Text("KSYS"))},
         {QStringLiteral("EPSG"), Epsg},
-        {QStringLiteral("Höhe Bohransatzpunkt"), Height},
-        {QStringLiteral("Höhensystem"), Coded(QStringLiteral("S3HSYS"), M.Text("HSYS"))},
-        {QStringLiteral("Endteufe"), FinalDepth},
-        {QStringLiteral("Bundesland"), Coded(QStringLiteral("S3BLAND"), M.Text("BLAND"))},
-        {QStringLiteral("TK 25"), Coded(QStringLiteral("S3TK25"), M.Text("TK25"))},
-        {QStringLiteral("Fachbereich"), Coded(QStringLiteral("S3FACH"), M.Text("ARFACH"))},
-        {QStringLiteral("Art der Bohrung"), Coded(QStringLiteral("S3BART"), M.Text("BART"))},
-        {QStringLiteral("techn. Verfahren"), Coded(QStringLiteral("S3ASBBV"), M.Text("BVER"))},
-        {QStringLiteral("Zweck der Bohrung"), Coded(QStringLiteral("S3BZW"), M.Text("BZW"))},
-        {QStringLiteral("Vertraulichkeit"), Coded(QStringLiteral("S3VERT"), M.Text("VERTR"))},
+        {QStringLiteral("Koordinatensystem"), Code("S3KSYS", "KSYS")},
+        {QStringLiteral("Bestimmungsart der Koordinaten"), Code("S3KFIND", "KFIND")},
+        {QStringLiteral("Höhe Bohransatzpunkt [m]"), General(M.Value("ZCOORDB"))},
+        {QStringLiteral("Endteufe [m] u. Ansatzpunkt"), General(M.Value("ZCOORDE"))},
+        {QStringLiteral("Höhensystem"), Code("S3HSYS", "HSYS")},
+        {QStringLiteral("Bestimmungsart der Höhe"), Code("S3HFIND", "HFIND")},
+        {QStringLiteral("Fachbereich"), Code("S3FACH", "ARFACH")},
+        {QStringLiteral("Art der Bohrung"), Code("S3BART", "BART")},
+        {QStringLiteral("techn. Verfahren"), Code("S3ASBBV", "BVER")},
+        {QStringLiteral("Zweck der Bohrung"), Code("S3BZW", "BZW")},
+        {QStringLiteral("Vertraulichkeit"), Code("S3VERT", "VERTR")},
     };
     TBlock Master;
-    const double LabelWidth = S.Mm(52);
+    // Every caption on one line, "Bestimmungsart der Koordinaten" the longest.
+    double LabelWidth = 0;
+    for (const auto &Pair : Pairs)
+        LabelWidth = std::max(LabelWidth, S.TextWidth(Pair.first, S.Bold()));
+    LabelWidth += 2 * S.Padding() + S.Mm(4);
     bool First = true;
     for (const auto &[Label, Value] : Pairs) {
-        if (Value.isEmpty() && Label != u"Bezeichnung")
+        if (Value.isEmpty() && Label != u"Name")
             continue;
         TRow Row = S.MakeRow({{0, LabelWidth, Label, &S.Bold(), Qt::AlignLeft},
                               {LabelWidth, W - LabelWidth, Value, &S.Body(), Qt::AlignLeft}});
@@ -571,6 +585,7 @@ void AddLayers(TSheet &S, const QList<TZavLayerRecord> &ALayers, const TRow *&AH
     AHeader = &AHeaderStore;
 
     const QList<TZAV_LayerField> &Fields = ZAV_LayerFields();
+    const qsizetype IntGruppe = ZAV_LayerFieldByColumn(u"INTGRUPPE") - Fields.constData();
     TBlock Block;
     int SubNumber = 0;
     const auto Flush = [&] {
@@ -598,7 +613,8 @@ void AddLayers(TSheet &S, const QList<TZavLayerRecord> &ALayers, const TRow *&AH
         bool Any = false;
         for (int I = 0; I < Fields.size(); ++I) {
             const QString &Code = L.Values[I];
-            if (Code.isEmpty())
+            // Every new layer gets "ERST": only another kind of interpretation says anything.
+            if (Code.isEmpty() || (I == IntGruppe && Code == u"ERST"))
                 continue;
             TRow Row = S.MakeRow(
                 Cells(From, To, Indent + Fields[I].CaptionText(), Code, Fields[I].ClearText(Code), &S.Body()));

@@ -7,11 +7,13 @@
 class QIODevice;
 class TDMBorehole;
 
-// The layer record sheet of one borehole as an A4 PDF: its master data with clear texts,
-// its layers and sublayers with codes and clear texts, its water levels and samples; the
-// date of printing and "Seite n von m" on every page. A layer is never split across pages
-// unless it alone is longer than a page; then it breaks between rows, and a row taller than
-// a page between its lines, the table header repeated. Long values wrap in their cell, and
+// The layer record sheet of one borehole as an A4 PDF: every master value the details page
+// shows, under its captions, codes with their clear texts and a value that is not there
+// left out; its layers and sublayers with codes and clear texts ("Art Interpretation" only
+// where it is not the default "ERST"), its water levels and samples; the date of printing
+// and "Seite n von m" on every page. A layer is never split across pages unless it alone
+// is longer than a page; then it breaks between rows, and a row taller than a page between
+// its lines, the table header repeated. Long values wrap in their cell, and
 // a line break stored in a value is one on the sheet. After the tables, on pages of their
 // own, the drawn column (profile/) at 1:AProfileScale, continued over as many pages as it
 // takes. Numbers and dates follow QLocale(); the clear texts come from ZAV_Dictionaries.

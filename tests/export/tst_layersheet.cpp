@@ -140,6 +140,33 @@ int PdfPages(const QString &APath)
     return M.hasMatch() ? M.captured(1).toInt() : -1;
 }
 
+// The lines of page 1 as pdftotext -layout sets them, each with its blanks made one and
+// ligatures ("ﬁ") as their letters: a caption and the value beside it read as one line.
+QStringList LayoutLines(const QString &APath)
+{
+    QProcess P;
+    P.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("1"),
+                                          QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), APath, QStringLiteral("-")});
+    if (!P.waitForFinished(60000) || P.exitCode() != 0)
+        qFatal("pdftotext -layout failed: %s", P.readAllStandardError().constData());
+    QStringList Lines;
+    for (const QString &Line : QString::fromUtf8(P.readAllStandardOutput()).split(u'\n'))
+        Lines.append(Line.normalized(QString::NormalizationForm_KC).simplified());
+    return Lines;
+}
+
+// The lines that start with the caption ACaption.
+QStringList LinesOf(const QStringList &ALines, const QString &ACaption)
+{
+    QStringList Result;
+    for (const QString &Line : ALines) {
+        if (Line == ACaption || Line.startsWith(ACaption + u' '))
+            Result.append(Line);
+    }
+    return Result;
+}
+
 } // namespace
 
 class TestLayerSheet : public QObject
@@ -151,6 +178,11 @@ private slots:
     void cleanupTestCase();
     void sheetReadsWithoutTheKey_data();
     void sheetReadsWithoutTheKey();
+    void masterValuesAsTheDetailsPageNamesThem_data();
+    void masterValuesAsTheDetailsPageNamesThem();
+    void allMasterValuesFitTheirLines();
+    void defaultInterpretationIsLeftOut_data();
+    void defaultInterpretationIsLeftOut();
     void longRecordOverSeveralPages();
     void layerLongerThanAPageBreaks();
     void headingMovesWithItsTable();
@@ -239,6 +271,154 @@ void TestLayerSheet::sheetReadsWithoutTheKey()
     QVERIFY2(Text.contains(QStringLiteral("Gedruckt am ")), qPrintable(Printed));
     // Layers in depth order: the 2.5 m layer's clear text before the 12.5 m layer's.
     QVERIFY(Text.indexOf(QStringLiteral("Holozän")) < Text.indexOf(QStringLiteral("G,s,u'")));
+}
+
+void TestLayerSheet::masterValuesAsTheDetailsPageNamesThem_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value"); // as SQL
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("expected"); // empty: no line at all
+    const auto Row = [](const char *AName, const char *AColumn, const QString &AValue, const QString &ACaption,
+                        const QString &AExpected) {
+        QTest::newRow(AName) << QString::fromLatin1(AColumn) << AValue << ACaption << AExpected;
+    };
+    // Every field of the details page, in its order.
+    Row("name", "ANAME", QStringLiteral("'Brunnen Nord'"), QStringLiteral("Name"), QStringLiteral("Brunnen Nord"));
+    Row("federal state", "BLAND", QStringLiteral("'BW'"), QStringLiteral("Bundesland"),
+        QStringLiteral("Baden-Württemberg (BW)"));
+    Row("map sheet", "TK25", QStringLiteral("'7916'"), QStringLiteral("TK 25"),
+        QStringLiteral("Villingen-Schwenningen (W) (7916)"));
+    Row("x", "XCOORD", QStringLiteral("3456789.125"), QStringLiteral("X-Koordinate"), QStringLiteral("3456789,125"));
+    Row("y", "YCOORD", QStringLiteral("5432109.5"), QStringLiteral("Y-Koordinate"), QStringLiteral("5432109,5"));
+    Row("EPSG", "EPSG", QStringLiteral("31467"), QStringLiteral("EPSG"), QStringLiteral("31467"));
+    Row("coordinate system", "KSYS", QStringLiteral("'GK3'"), QStringLiteral("Koordinatensystem"),
+        QStringLiteral("Gauß-Krüger, Bessel-DHDN, 3. Gitterstreifen (GK3)"));
+    Row("how the coordinates were found", "KFIND", QStringLiteral("'D25'"),
+        QStringLiteral("Bestimmungsart der Koordinaten"), QStringLiteral("aus DLM 25 ermittelt (D25)"));
+    Row("ground level", "ZCOORDB", QStringLiteral("312.25"), QStringLiteral("Höhe Bohransatzpunkt [m]"),
+        QStringLiteral("312,25"));
+    Row("final depth", "ZCOORDE", QStringLiteral("12.5"), QStringLiteral("Endteufe [m] u. Ansatzpunkt"),
+        QStringLiteral("12,5"));
+    Row("height system", "HSYS", QStringLiteral("'HN'"), QStringLiteral("Höhensystem"),
+        QStringLiteral("Höhennull nach Kronstädter Pegel [HS150] (HN)"));
+    Row("how the height was found", "HFIND", QStringLiteral("'B'"), QStringLiteral("Bestimmungsart der Höhe"),
+        QStringLiteral("barometrische Höhenmessung (B)"));
+    Row("field of work", "ARFACH", QStringLiteral("'BD'"), QStringLiteral("Fachbereich"),
+        QStringLiteral("Bodenkunde (BD)"));
+    Row("type", "BART", QStringLiteral("'B'"), QStringLiteral("Art der Bohrung"), QStringLiteral("B"));
+    Row("method", "BVER", QStringLiteral("'X'"), QStringLiteral("techn. Verfahren"), QStringLiteral("X"));
+    Row("purpose", "BZW", QStringLiteral("'GWM'"), QStringLiteral("Zweck der Bohrung"), QStringLiteral("GWM"));
+    Row("confidentiality", "VERTR", QStringLiteral("'V1'"), QStringLiteral("Vertraulichkeit"),
+        QStringLiteral("Verschlusssache für Personenkreis 1 (V1)"));
+    // Beside them: codes the set lacks, and values that are not there.
+    Row("a code no entry has prints as it is", "KFIND", QStringLiteral("'ZZ'"),
+        QStringLiteral("Bestimmungsart der Koordinaten"), QStringLiteral("ZZ"));
+    Row("a heading of the dictionary prints with its text", "HFIND", QStringLiteral("'1.4'"),
+        QStringLiteral("Bestimmungsart der Höhe"), QStringLiteral("Höhenfindung (HFIND) (1.4)"));
+    Row("NULL: no line", "HFIND", QStringLiteral("NULL"), QStringLiteral("Bestimmungsart der Höhe"), QString());
+    Row("empty text: no line", "KFIND", QStringLiteral("''"), QStringLiteral("Bestimmungsart der Koordinaten"),
+        QString());
+    Row("no height: no line", "ZCOORDB", QStringLiteral("NULL"), QStringLiteral("Höhe Bohransatzpunkt [m]"), QString());
+    Row("EPSG 0 is no code", "EPSG", QStringLiteral("0"), QStringLiteral("EPSG"), QString());
+}
+
+void TestLayerSheet::masterValuesAsTheDetailsPageNamesThem()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, caption);
+    QFETCH(QString, expected);
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    const QString Name = column == u"ANAME" ? value : QStringLiteral("'Stammdaten'");
+    const QString Other = column == u"ANAME" ? QString() : u',' + column;
+    const QString OtherValue = column == u"ANAME" ? QString() : u',' + value;
+    OnFile(FDM->Filename(),
+           {QStringLiteral("DELETE FROM S3STAMM WHERE LOCID=17"),
+            QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME%1) VALUES ('ZAVGEN',17,1,%2%3)")
+                .arg(Other, Name, OtherValue)});
+    const QStringList Lines = LayoutLines(Write({17, QStringLiteral("ZAVGEN")}, QStringLiteral("Stamm.pdf")));
+    const QStringList Found = LinesOf(Lines, caption);
+    if (expected.isEmpty())
+        QVERIFY2(Found.isEmpty(), qPrintable(Found.join(u" | ")));
+    else
+        QCOMPARE(Found, QStringList{caption + u' ' + expected});
+}
+
+void TestLayerSheet::allMasterValuesFitTheirLines()
+{
+    // Every master value at once, with the longest clear texts of their dictionaries and a
+    // long name: each caption on one line beside its value, nothing over anything else.
+    OnFile(FDM->Filename(),
+           {QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,SHORTNAME,XCOORD,YCOORD,KSYS,KFIND,EPSG,ZCOORDB,"
+                           "HSYS,HFIND,ZCOORDE,BLAND,TK25,ARFACH,BART,BVER,BZW,VERTR) VALUES ('ZAVGEN',18,1,%1,'Kurz',"
+                           "-3456789.125,5432109.0625,'GK3','D25',31467,-1234.5,'LAT','D25',34.75,'BW','7916','BD',"
+                           "'B','X','GWM','A')")
+                .arg(SqlText(NumberedWords(QStringLiteral("N"), 240)))});
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    const QString Path = Write({18, QStringLiteral("ZAVGEN")}, QStringLiteral("Alle.pdf"));
+    const QList<QList<TWord>> Pages = PdfWords(Path);
+    for (int P = 0; P < Pages.size(); ++P)
+        QVERIFY2(LayoutFault(Pages, P).isEmpty(), qPrintable(LayoutFault(Pages, P)));
+    const QStringList Lines = LayoutLines(Path);
+    for (const QString &Caption :
+         {QStringLiteral("Bestimmungsart der Koordinaten"), QStringLiteral("Endteufe [m] u. Ansatzpunkt"),
+          QStringLiteral("Höhe Bohransatzpunkt [m]"), QStringLiteral("Bestimmungsart der Höhe"),
+          QStringLiteral("Vertraulichkeit")})
+        QCOMPARE(LinesOf(Lines, Caption).size(), 1);
+    QVERIFY(Lines.contains(QStringLiteral("Höhe Bohransatzpunkt [m] -1234,5")));
+    QVERIFY(Lines.contains(QStringLiteral("Höhensystem Lowest Astronomical Tide [Seekartennull ab 2005] (LAT)")));
+    // The longest clear text wraps within its cell, whole.
+    const QString All = PdfText(Path, 1);
+    QVERIFY2(All.contains(QStringLiteral(
+                 "Ausbaudaten nicht freigegeben (für Dritte nur mit Einverständnis des Auftraggebers) (A)")),
+             qPrintable(All));
+}
+
+void TestLayerSheet::defaultInterpretationIsLeftOut_data()
+{
+    QTest::addColumn<QString>("layerKind");
+    QTest::addColumn<QString>("subLayerKind");
+    QTest::addColumn<QStringList>("printed"); // the lines "Art Interpretation ..." in order
+    QTest::newRow("ERST everywhere: left out") << QStringLiteral("ERST") << QStringLiteral("ERST") << QStringList();
+    QTest::newRow("another kind prints") << QStringLiteral("ZWEIT") << QStringLiteral("ERST")
+                                         << QStringList{QStringLiteral("Art Interpretation ZWEIT")};
+    QTest::newRow("only the sublayer's") << QStringLiteral("ERST") << QStringLiteral("NEU")
+                                         << QStringList{QStringLiteral("Art Interpretation NEU")};
+    QTest::newRow("lower case is another value") << QStringLiteral("erst") << QString()
+                                                 << QStringList{QStringLiteral("Art Interpretation erst")};
+}
+
+void TestLayerSheet::defaultInterpretationIsLeftOut()
+{
+    QFETCH(QString, layerKind);
+    QFETCH(QString, subLayerKind);
+    QFETCH(QStringList, printed);
+    OnFile(FDM->Filename(),
+           {QStringLiteral("DELETE FROM S3STAMM WHERE LOCID=19"), QStringLiteral("DELETE FROM S3SCHDAT WHERE LOCID=19"),
+            QStringLiteral("INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME) VALUES ('ZAVGEN',19,1,'Deutung')"),
+            // Only ERST beside the depth: the layer's row stays, with its depths.
+            QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,INTGRUPPE) "
+                           "VALUES ('ZAVGEN',19,1,0,1,0,2.5,%1)").arg(SqlText(layerKind)),
+            QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,DEPTHTO,PETRO,INTGRUPPE) "
+                           "VALUES ('ZAVGEN',19,2,0,2,0,4,'mS','ERST')"),
+            QStringLiteral("INSERT INTO S3SCHDAT (PRJ_ID,LOCID,RECID,INTV,LAYERID,LAYERCNTR,SART,INTGRUPPE) "
+                           "VALUES ('ZAVGEN',19,3,0,2,1,'Ls',%1)").arg(subLayerKind.isEmpty() ? QStringLiteral("NULL")
+                                                                                               : SqlText(subLayerKind))});
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    const QString Path = Write({19, QStringLiteral("ZAVGEN")}, QStringLiteral("Deutung.pdf"));
+    QStringList Lines = LayoutLines(Path);
+    QStringList Kinds;
+    for (const QString &Line : std::as_const(Lines)) {
+        const qsizetype At = Line.indexOf(QStringLiteral("Art Interpretation"));
+        if (At >= 0)
+            Kinds.append(Line.mid(At));
+    }
+    QCOMPARE(Kinds, printed);
+    // Both layers with their depths, the sublayer too.
+    const QString Text = PdfText(Path, 1);
+    for (const QString &Word : {QStringLiteral("2,50"), QStringLiteral("4,00"), QStringLiteral("Unterschicht 1")})
+        QVERIFY2(Text.contains(Word), qPrintable(Word + QStringLiteral(": ") + Text));
 }
 
 void TestLayerSheet::longRecordOverSeveralPages()
