@@ -16,9 +16,9 @@ bool IsSet(double AValue)
     return !std::isnan(AValue);
 }
 
-// The codes of a coded field that no entry matches, read as the field's translation
-// reads them.
-QStringList UnknownCodes(const TZAV_LayerField &AField, const QString &AText)
+} // namespace
+
+QStringList ZAV_UnknownCodes(const TZAV_LayerField &AField, const QString &AText)
 {
     if (AText.isEmpty() || !AField.Translate)
         return {};
@@ -40,13 +40,15 @@ QStringList UnknownCodes(const TZAV_LayerField &AField, const QString &AText)
     return {};
 }
 
+namespace {
+
 void CheckCodedFields(const TAbstractZAV_Layer &ALayer, bool AIsSubLayer, const QString &ARecord, TZAV_Hints &AHints)
 {
     for (const TZAV_LayerField &F : ZAV_LayerFields()) {
         if (F.SubLayerOnly && !AIsSubLayer)
             continue;
         const QString Text = F.ValueOf(&ALayer);
-        const QStringList Unknown = UnknownCodes(F, Text);
+        const QStringList Unknown = ZAV_UnknownCodes(F, Text);
         if (Unknown.isEmpty())
             continue;
         // A kind of which nothing translates has its own hint; its codes need no second one.

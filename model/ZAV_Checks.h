@@ -2,11 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 
 class TObject;
 class TZAV_Profil;
+struct TZAV_LayerField;
 
 // Plausibility checks of a borehole record. They only warn: nothing is changed, refused
 // or blocked, and every page shows what they find.
@@ -55,6 +57,10 @@ struct TZAV_MasterValues
     double FinalDepth = std::numeric_limits<double>::quiet_NaN();
     QList<TZAV_MasterCode> Codes; // the coded fields that hold a code
 };
+
+// The codes of AText, the text of the coded field AField, that no dictionary entry
+// matches, read as the field's translation reads them; what the checks report.
+QStringList ZAV_UnknownCodes(const TZAV_LayerField &AField, const QString &AText);
 
 // The layer sequence in the profile's present order, against its final depth (MaxDepth,
 // taken as set when greater than 0); coded fields against the dictionary set in use.

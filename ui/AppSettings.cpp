@@ -10,6 +10,8 @@ namespace {
 const QString RecentKey = QStringLiteral("Recent/Catalogues");
 const QString RecentCountKey = QStringLiteral("Recent/Count");
 const QString ReopenKey = QStringLiteral("Start/ReopenLast");
+const QString ExportTableKey = QStringLiteral("Export/Table");
+const QString ExportFolderKey = QStringLiteral("Export/Folder");
 constexpr int DefaultRecentCount = 8;
 constexpr int MaxRecentCount = 30;
 
@@ -72,4 +74,24 @@ bool ReopenLastCatalogue()
 void SetReopenLastCatalogue(bool AValue)
 {
     ZavUserSettings().setValue(ReopenKey, AValue);
+}
+
+QString LastExportTable()
+{
+    return ZavUserSettings().value(ExportTableKey).toString();
+}
+
+void SetLastExportTable(const QString &AName)
+{
+    ZavUserSettings().setValue(ExportTableKey, AName);
+}
+
+QString LastExportFolder()
+{
+    return ZavUserSettings().value(ExportFolderKey).toString();
+}
+
+void SetLastExportFolder(const QString &AFolder)
+{
+    ZavUserSettings().setValue(ExportFolderKey, AFolder);
 }

@@ -18,3 +18,10 @@ void SetRecentCount(int ACount);
 // Whether the last catalogue opens again at start.
 bool ReopenLastCatalogue();
 void SetReopenLastCatalogue(bool AValue);
+
+// What "Bohrungen exportieren..." was given last: the table chosen, by its command-line
+// name, and the folder of the file chosen; empty before the first export.
+QString LastExportTable();
+void SetLastExportTable(const QString &AName);
+QString LastExportFolder();
+void SetLastExportFolder(const QString &AFolder);

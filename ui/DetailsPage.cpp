@@ -216,6 +216,24 @@ TDetailsPage::TDetailsPage(TZAV3MainForm &AForm)
         Number->setMinimumWidth(Number->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 12);
     for (QFormLayout *FormLayout : Body->findChildren<QFormLayout *>())
         FormLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    // The name and both groups start their fields at one line: captions share one width,
+    // and the name row is indented as far as the groups' insides.
+    const QList<QFormLayout *> Forms{NameRow, LageForm, SonstigeForm};
+    int CaptionWidth = 0;
+    for (const QFormLayout *FormLayout : Forms) {
+        for (int Row = 0; Row < FormLayout->rowCount(); ++Row) {
+            if (const QLayoutItem *Item = FormLayout->itemAt(Row, QFormLayout::LabelRole))
+                CaptionWidth = qMax(CaptionWidth, Item->widget()->sizeHint().width());
+        }
+    }
+    for (const QFormLayout *FormLayout : Forms) {
+        for (int Row = 0; Row < FormLayout->rowCount(); ++Row) {
+            if (const QLayoutItem *Item = FormLayout->itemAt(Row, QFormLayout::LabelRole))
+                Item->widget()->setMinimumWidth(CaptionWidth);
+        }
+    }
+    NameRow->setContentsMargins(Lage->contentsMargins().left() + LageForm->contentsMargins().left(), 0,
+                                Lage->contentsMargins().right() + LageForm->contentsMargins().right(), 0);
 
     using K = TZavFieldKind;
     FEditFields = {{edtName, "ANAME", QStringLiteral("Name"), K::Text, QString()},

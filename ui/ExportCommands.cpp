@@ -117,7 +117,7 @@ void TZAV3MainForm::ExportBoreholesExecute(QObject *)
 {
     if (!DatabaseOpen())
         return;
-    const TZAV_Profil *Borehole = BoreholeToWorkOn();
+    const TZAV_Profil *Borehole = BoreholeToWorkOn(true);
     if (!DatabaseOpen())
         return;
     TZavCsvFormat Format = TZavCsvFormat::ForLocale(QLocale());
@@ -126,6 +126,7 @@ void TZAV3MainForm::ExportBoreholesExecute(QObject *)
     TExportDialog Dialog(this, Format, Borehole != nullptr, Borehole ? Borehole->Name() : QString());
     if (ZavDialogs().ExecDialog(&Dialog) != QDialog::Accepted)
         return;
+    Dialog.NoteChoice();
     const TZavExportKind Kind = Dialog.Kind();
     std::optional<TZavBoreholeKey> Only;
     if (Dialog.OnlySelected() && Borehole)
@@ -138,12 +139,13 @@ void TZAV3MainForm::ExportBoreholesExecute(QObject *)
     Request.ConfirmOverwrite = true;
     const QString Prefix = ExportKindCaption(Kind).section(u' ', 0, 0);
     Request.Directory =
-        QDir(SuggestedFolder())
+        QDir(TExportDialog::StartFolder(SuggestedFolder()))
             .filePath(Only ? ZavSuggestedFileName(Prefix, Borehole->Name(), FallbackName(*Only), QStringLiteral("csv"))
                            : ZavSuggestedFileName(Prefix, QString(), QString(), QStringLiteral("csv")));
     const QString Path = ZavDialogs().GetSaveFileName(this, Request);
     if (Path.isEmpty() || !ZavMayWriteFile(this, Path))
         return;
+    TExportDialog::NoteFolder(Path);
     qint64 Rows = 0;
     {
         const TBusy Busy;

@@ -1,5 +1,6 @@
 #include "ExportDialog.h"
 
+#include "AppSettings.h"
 #include "DMBorehole.h"
 #include "ZavDialogs.h"
 #include "ZavSafeFile.h"
@@ -32,6 +33,9 @@ TExportDialog::TExportDialog(QWidget *AParent, const TZavCsvFormat &AFormat, boo
     for (TZavExportKind K : {TZavExportKind::Boreholes, TZavExportKind::Layers, TZavExportKind::Waterlevels,
                              TZavExportKind::Samples})
         cmbExportKind->addItem(ExportKindCaption(K), int(K));
+    // A name this version does not know (a later one wrote it) leaves the first table.
+    if (const std::optional<TZavExportKind> Last = ExportKindFromName(LastExportTable()))
+        cmbExportKind->setCurrentIndex(std::max(0, cmbExportKind->findData(int(*Last))));
     auto *KindCaption = new QLabel(QStringLiteral("&Inhalt"), this);
     KindCaption->setBuddy(cmbExportKind);
     Form->addRow(KindCaption, cmbExportKind);
@@ -94,6 +98,23 @@ TZavExportKind TExportDialog::Kind() const
 bool TExportDialog::OnlySelected() const
 {
     return rbExportSelected->isChecked();
+}
+
+void TExportDialog::NoteChoice() const
+{
+    SetLastExportTable(ExportKindName(Kind()));
+}
+
+QString TExportDialog::StartFolder(const QString &ASuggested)
+{
+    const QString Last = LastExportFolder();
+    // A folder removed or unplugged since gives way: the save dialog would open anywhere.
+    return !Last.isEmpty() && QFileInfo(Last).isDir() ? Last : ASuggested;
+}
+
+void TExportDialog::NoteFolder(const QString &APath)
+{
+    SetLastExportFolder(QFileInfo(APath).absolutePath());
 }
 
 bool ZavMayWriteFile(QWidget *AParent, const QString &APath, const QList<TZavReadFile> &ASources)

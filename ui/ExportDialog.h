@@ -10,7 +10,8 @@ class QLabel;
 class QRadioButton;
 
 // Asks what "Bohrungen exportieren..." writes: which table, and of all boreholes or only
-// the selected one; states the separator and decimal mark the file will use.
+// the selected one; states the separator and decimal mark the file will use. Starts with
+// the table chosen last (user settings).
 class TExportDialog : public QDialog
 {
     Q_OBJECT
@@ -22,6 +23,14 @@ public:
 
     TZavExportKind Kind() const;
     bool OnlySelected() const;
+
+    // Keeps the table chosen: the next dialog, also after a restart, offers it first.
+    void NoteChoice() const;
+    // The folder the save dialog starts in: that of the last export while it exists, else
+    // ASuggested.
+    static QString StartFolder(const QString &ASuggested);
+    // Keeps the folder of APath for the next export.
+    static void NoteFolder(const QString &APath);
 
     QComboBox *cmbExportKind = nullptr;
     QRadioButton *rbExportAll = nullptr;

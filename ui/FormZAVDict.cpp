@@ -190,7 +190,7 @@ TFormZAVDict::TFormZAVDict(TZAV3MainForm &AForm)
         Button->setMinimumWidth(qMax(161, Button->sizeHint().width()));
         Button->setAutoDefault(false);
         connect(Button, &QPushButton::clicked, this, [this, AClick, Button] {
-            FForm.Guarded([&] { (this->*AClick)(Button); });
+            FForm.RunCommand(Button->text(), [&] { (this->*AClick)(Button); });
             FillItems();
         });
         Buttons->addWidget(Button);

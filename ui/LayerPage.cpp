@@ -19,12 +19,17 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------
@@ -41,8 +46,37 @@ void TClearTextLabel::paintEvent(QPaintEvent *)
     QPainter P(this);
     const QRect Area = contentsRect();
     const QString Shown = fontMetrics().elidedText(text(), Qt::ElideRight, Area.width());
-    P.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    P.drawText(Area, int(alignment()) | Qt::TextSingleLine, Shown);
+    const QPalette::ColorGroup Group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    if (FMarks.isEmpty()) {
+        P.setPen(palette().color(Group, QPalette::WindowText));
+        P.drawText(Area, int(alignment()) | Qt::TextSingleLine, Shown);
+        return;
+    }
+    // Elided, the text is a prefix of the whole followed by the ellipsis; colour and
+    // underline do not change the width, so the marked prefix fits as the plain one did.
+    const qsizetype Kept = Shown == text() ? text().size() : std::max<qsizetype>(Shown.size() - 1, 0);
+    QString Html = MarkedHtml(Kept);
+    if (Kept < text().size()) {
+        // A code cut off by the ellipsis marks the ellipsis instead: it is still there.
+        const bool CutMark = std::any_of(FMarks.cbegin(), FMarks.cend(),
+                                         [Kept](const auto &AMark) { return AMark.first + AMark.second > Kept; });
+        const QString Rest = Shown.mid(Kept).toHtmlEscaped();
+        Html += CutMark ? MarkStart() + Rest + QStringLiteral("</span>") : Rest;
+    }
+    QTextDocument Doc;
+    Doc.setDocumentMargin(0);
+    Doc.setDefaultFont(font());
+    QTextOption Option = Doc.defaultTextOption();
+    Option.setWrapMode(QTextOption::NoWrap);
+    Doc.setDefaultTextOption(Option);
+    Doc.setHtml(Html);
+    QAbstractTextDocumentLayout::PaintContext Context;
+    Context.palette = palette();
+    Context.palette.setColor(QPalette::Text, palette().color(Group, QPalette::WindowText));
+    Context.clip = QRectF(0, 0, Area.width(), Area.height());
+    P.setClipRect(Area);
+    P.translate(Area.left(), Area.top() + (Area.height() - Doc.size().height()) / 2);
+    Doc.documentLayout()->draw(&P, Context);
 }
 
 void TClearTextLabel::resizeEvent(QResizeEvent *AEvent)
@@ -51,16 +85,72 @@ void TClearTextLabel::resizeEvent(QResizeEvent *AEvent)
     UpdateToolTip();
 }
 
-void TClearTextLabel::SetClearText(const QString &AText)
+void TClearTextLabel::SetClearText(const QString &AText, const QStringList &AUnknown)
 {
     setText(AText);
+    FUnknown = AUnknown;
+    FMarks.clear();
+    // Each code where the text shows it as typed: the next whole-word occurrence after the
+    // one before, as the codes come in the order they occur.
+    const auto IsWordChar = [](QChar C) { return C.isLetterOrNumber(); };
+    qsizetype From = 0;
+    for (const QString &Code : AUnknown) {
+        for (qsizetype At = AText.indexOf(Code, From); At >= 0 && !Code.isEmpty(); At = AText.indexOf(Code, At + 1)) {
+            const qsizetype End = At + Code.size();
+            // Not inside a word of the clear text ("S" in "Sand"); a code that begins or ends
+            // with a separator needs no such edge there.
+            if ((IsWordChar(Code.front()) && At > 0 && IsWordChar(AText[At - 1]))
+                || (IsWordChar(Code.back()) && End < AText.size() && IsWordChar(AText[End])))
+                continue;
+            FMarks.append({At, Code.size()});
+            From = End;
+            break;
+        }
+    }
     UpdateToolTip();
+    update();
+}
+
+QString TClearTextLabel::MarkStart()
+{
+    return QStringLiteral("<span style=\"color:#c00000; text-decoration:underline\">");
+}
+
+QString TClearTextLabel::MarkedHtml(qsizetype ALength) const
+{
+    const QString &Text = text();
+    QString Html;
+    qsizetype At = 0;
+    for (const auto &[Start, Length] : FMarks) {
+        if (Start >= ALength)
+            break;
+        const qsizetype End = std::min(Start + Length, ALength);
+        Html += Text.mid(At, Start - At).toHtmlEscaped();
+        Html += MarkStart() + Text.mid(Start, End - Start).toHtmlEscaped() + QStringLiteral("</span>");
+        At = End;
+    }
+    Html += Text.mid(At, ALength - At).toHtmlEscaped();
+    return Html;
 }
 
 void TClearTextLabel::UpdateToolTip()
 {
-    // The whole text where the label cuts it.
-    setToolTip(fontMetrics().horizontalAdvance(text()) > contentsRect().width() ? text() : QString());
+    // The whole text where the label cuts it, and the codes nothing translated.
+    const bool Cut = fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    if (FUnknown.isEmpty()) {
+        setToolTip(Cut ? text() : QString());
+        return;
+    }
+    // Rich text, so that a typed "<" is shown and never read as markup.
+    QString Tip;
+    if (Cut)
+        Tip = QStringLiteral("<p>") + MarkedText() + QStringLiteral("</p>");
+    const QString Caption = FUnknown.size() == 1 ? QStringLiteral("Unbekanntes Kürzel") : QStringLiteral("Unbekannte Kürzel");
+    QStringList Codes;
+    for (const QString &Code : FUnknown)
+        Codes.append(QStringLiteral("<b>") + Code.toHtmlEscaped() + QStringLiteral("</b>"));
+    Tip += QStringLiteral("<p>%1: %2</p>").arg(Caption, Codes.join(QStringLiteral(", ")));
+    setToolTip(Tip);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -80,8 +170,8 @@ QLineEdit *NewField(QWidget *AParent, const QString &AName)
 {
     auto *Edit = new QLineEdit(AParent);
     Edit->setObjectName(AName);
+    // Wider windows give the codes room: a long petrography stays readable.
     Edit->setMinimumWidth(120);
-    Edit->setMaximumWidth(226);
     return Edit;
 }
 
@@ -126,11 +216,14 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
     connect(ProfileView, &TZavProfileView::LayerClicked, this, &TLayerPage::OnProfileLayerClicked);
 
     lvLayers = NewReportList(this, QStringLiteral("lvLayers"), QStringLiteral("Schichten"),
-                             {QStringLiteral("Tiefe UK [m]"), QStringLiteral("Petrologie"), QStringLiteral("Farbe"),
+                             {QStringLiteral("von [m]"), QStringLiteral("Tiefe UK [m]"), QStringLiteral("Petrologie"), QStringLiteral("Farbe"),
                               QStringLiteral("Genese"), QStringLiteral("Stratigraphie"),
                               QStringLiteral("Anzahl Unterschichten")},
-                             {120, 200, 120, 140, 150, 0});
+                             {70, 120, 200, 120, 140, 150, 0});
     lvLayers->installEventFilter(this);
+    // A long list's scroll bar is as tall as the profile's: painted the same cheap way.
+    lvLayers->setVerticalScrollBar(new TZavBandedScrollBar(Qt::Vertical, lvLayers));
+    lvLayers->setHorizontalScrollBar(new TZavBandedScrollBar(Qt::Horizontal, lvLayers));
     auto *Separator = new QAction(this);
     Separator->setSeparator(true);
     lvLayers->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -150,7 +243,9 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
     Grid->setContentsMargins(0, 0, 0, 0);
     Grid->setHorizontalSpacing(8);
     Grid->setVerticalSpacing(3);
-    Grid->setColumnStretch(2, 1);
+    // Fields and clear texts share what the window gives beyond their minimum.
+    Grid->setColumnStretch(1, 2);
+    Grid->setColumnStretch(2, 3);
 
     // The depth of a layer and the kind of a sublayer share the first row.
     edtLayerDepth = NewField(PanelLayerFields, QStringLiteral("edtLayerDepth"));
@@ -215,10 +310,8 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
         // Every change, typed or filled in, shows the field's clear text at once.
         QLineEdit *Edit = F.Edit;
         Edit->setProperty(CodeFieldProperty, true);
-        TClearTextLabel *Label = F.Label;
-        const TZAV_LayerField *Field = F.Field;
-        connect(Edit, &QLineEdit::textChanged, this, [this, Label, Field](const QString &AText) {
-            Form().Guarded([&] { Label->SetClearText(Field->ClearText(AText)); });
+        connect(Edit, &QLineEdit::textChanged, this, [this, F](const QString &AText) {
+            Form().Guarded([&] { ShowClearText(F, AText); });
         });
     }
     // The interpretation fields pass their values but are not shown.
@@ -230,14 +323,22 @@ TLayerPage::TLayerPage(TZAV3MainForm &AForm)
 
     // Every keystroke in any field of the layer redraws it.
     for (QLineEdit *Edit : PanelLayerFields->findChildren<QLineEdit *>())
-        connect(Edit, &QLineEdit::textChanged, this, [this] { Form().Guarded([&] { UpdateProfile(); }); });
+        connect(Edit, &QLineEdit::textChanged, this, [this] {
+            if (!FFilling)
+                Form().Guarded([&] { UpdateProfile(); });
+        });
 
-    // Tab order as the fields are listed.
-    QWidget *Previous = edtLayerDepth;
-    for (const TField &F : std::as_const(FFields)) {
-        setTabOrder(Previous, F.Edit);
-        Previous = F.Edit;
-    }
+    // Tab order as the page reads: the list, its commands, the fields from the top, then
+    // the profile on the right. Set each time the page is shown: joining the window
+    // rebuilds the page's order.
+    FTabOrder = {lvLayers};
+    for (QWidget *Button : Strip->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        FTabOrder.append(Button);
+    FTabOrder.append(edtLayerDepth);
+    for (const TField &F : std::as_const(FFields))
+        FTabOrder.append(F.Edit);
+    FTabOrder.append(ProfileView->FitButton());
+    FTabOrder.append(ProfileView);
     edtSART->hide();
     lblSartClear->hide();
     FSArtCaption->hide();
@@ -310,6 +411,8 @@ void TLayerPage::ShowLayersExecute(QObject *)
     ClearList();
     Borehole->ReadLayersFromDB(&DMBorehole->QyLayers, &DMBorehole->QySublayers, DMBorehole->S3SchichtTablename());
     LblSchichtenHeader->setText(QStringLiteral("Schichten in Bohrung <%1>").arg(Borehole->Name()));
+    for (qsizetype I = 1; I < FTabOrder.size(); ++I)
+        setTabOrder(FTabOrder[I - 1], FTabOrder[I]);
     Form().ShowPage(TZAV3MainForm::piLayers);
 }
 
@@ -331,7 +434,31 @@ void TLayerPage::UpdateLayersView()
         throw;
     }
     lvLayers->setUpdatesEnabled(true);
+    UpdateLayerTops();
     UpdateLayerHints();
+}
+
+void TLayerPage::UpdateLayerTops()
+{
+    // As the layer record sheet has it: the base of the layer above, 0 for the first.
+    // Sublayers have no depth of their own; their kind stands in the depth column.
+    // The base above is shown in its own row already: its text is taken, not formatted again.
+    QString Top = DblValueToStr(QStringLiteral("-"), 0);
+    for (int I = 0; I < lvLayers->topLevelItemCount(); ++I) {
+        QTreeWidgetItem *Item = lvLayers->topLevelItem(I);
+        if (!dynamic_cast<const TZAV_Layer *>(LayerOfItem(Item))) {
+            Item->setText(colTop, QString());
+            continue;
+        }
+        Item->setText(colTop, Top);
+        Item->setTextAlignment(colTop, Qt::AlignRight | Qt::AlignVCenter);
+        Top = Item->text(colDepth);
+    }
+}
+
+void TLayerPage::ShowClearText(const TField &AField, const QString &AText)
+{
+    AField.Label->SetClearText(AField.Field->ClearText(AText), ZAV_UnknownCodes(*AField.Field, AText));
 }
 
 void TLayerPage::UpdateLayerHints()
@@ -410,7 +537,8 @@ void TLayerPage::ZAV_Layer2LI(TAbstractZAV_Layer *ALayer, QTreeWidgetItem *AList
         return;
     for (int C = colPetro; C <= colSubLayers; ++C)
         AListItem->setText(C, QString());
-    AListItem->setData(colDepth, Qt::UserRole, QVariant::fromValue(static_cast<void *>(static_cast<TObject *>(ALayer))));
+    // Rows carry their record in the first column, as every list of the window does.
+    AListItem->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(static_cast<TObject *>(ALayer))));
     auto *Layer = dynamic_cast<TZAV_Layer *>(ALayer);
     if (Layer) {
         AListItem->setText(colDepth, DblValueToStr(QStringLiteral("-"), Layer->DepthTo()));
@@ -460,6 +588,7 @@ void TLayerPage::DiscardActiveEdits()
 {
     FActiveLayer->DiscardEdits();
     ZAV_Layer2LI(FActiveLayer, Form().FindDataObject(lvLayers, FActiveLayer), false);
+    UpdateLayerTops();
     ActiveLayerToControls();
     UpdateLayerHints();
 }
@@ -468,6 +597,7 @@ void TLayerPage::SetActiveLayer(TAbstractZAV_Layer *ALayer)
 {
     if (ALayer != FActiveLayer && FActiveLayer && ControlsToActiveLayer()) {
         ZAV_Layer2LI(FActiveLayer, Form().FindDataObject(lvLayers, FActiveLayer), false);
+        UpdateLayerTops(); // a new base is the top of the layer below
         const TZAV_Profil *Borehole = Form().ActiveBorehole();
         bool Written = true;
         if (Borehole) {
@@ -522,6 +652,8 @@ void TLayerPage::ReloadLayers(int ARecID)
 void TLayerPage::ActiveLayerToControls()
 {
     const bool Active = FActiveLayer != nullptr;
+    FFilling = true;
+    const auto Filled = qScopeGuard([this] { FFilling = false; });
     for (QWidget *W : PanelLayerFields->findChildren<QWidget *>())
         W->setEnabled(Active);
     for (const TField &F : std::as_const(FFields))
@@ -532,6 +664,7 @@ void TLayerPage::ActiveLayerToControls()
         edtLayerDepth->clear();
         for (const TField &F : std::as_const(FFields))
             F.Edit->clear();
+        FFilling = false;
         UpdateProfile();
         return;
     }
@@ -565,10 +698,11 @@ void TLayerPage::ActiveLayerToControls()
         }
         FShownTexts[I + 1] = Values[I];
         if (F.Field->Translate)
-            F.Label->SetClearText(F.Field->ClearText(Values[I]));
+            ShowClearText(F, Values[I]);
     }
     if (!Layer)
-        lblSartClear->SetClearText(FFields.first().Field->ClearText(edtSART->text()));
+        ShowClearText(FFields.first(), edtSART->text());
+    FFilling = false;
     UpdateProfile();
 }
 
@@ -750,7 +884,12 @@ bool TLayerPage::ConfirmDelete(const TZAV_Profil &ABorehole, const TAbstractZAV_
 void TLayerPage::DeleteLayerExecute(QObject *)
 {
     TZAV_Profil *Borehole = Form().ActiveBorehole();
-    if (!Borehole || !FActiveLayer || !ConfirmDelete(*Borehole, *FActiveLayer))
+    // The Delete key reaches here with nothing selected too.
+    if (!Borehole || !FActiveLayer) {
+        Form().CanAct(Form().DeleteLayer);
+        return;
+    }
+    if (!ConfirmDelete(*Borehole, *FActiveLayer))
         return;
     const int LocID = Borehole->LocID();
     const QString Prj_ID = Borehole->Prj_ID();

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <memory>
+#include <utility>
 
 class QLineEdit;
 class QSplitter;
@@ -18,15 +19,20 @@ class TZAV_Profil;
 struct TZAV_LayerField;
 
 // A clear-text label: shows its whole text where it fits, else elides it and offers the
-// whole text as tool tip; text() is always the whole text.
+// whole text as tool tip; text() is always the whole text. Codes no dictionary entry
+// matches stand out (red, underlined) and the tool tip names them.
 class TClearTextLabel : public QLabel
 {
     Q_OBJECT
 
 public:
     using QLabel::QLabel;
-    // Sets the text; the tool tip follows.
-    void SetClearText(const QString &AText);
+    // Sets the text and the codes of it that nothing translated (as typed, in the order
+    // they occur); the tool tip follows.
+    void SetClearText(const QString &AText, const QStringList &AUnknown = {});
+    const QStringList &UnknownCodes() const { return FUnknown; }
+    // The text as shown, as rich text: the unknown codes marked, everything escaped.
+    QString MarkedText() const { return MarkedHtml(text().size()); }
     QSize minimumSizeHint() const override;
 
 protected:
@@ -35,6 +41,13 @@ protected:
 
 private:
     void UpdateToolTip();
+    // The first ALength characters of the text as rich text, with the unknown codes marked.
+    QString MarkedHtml(qsizetype ALength) const;
+    static QString MarkStart();
+
+    QStringList FUnknown;
+    // Where the unknown codes stand in the text: start and length.
+    QList<std::pair<qsizetype, qsizetype>> FMarks;
 };
 
 // The layer page "Schichten": the layers of the selected borehole, each followed by its
@@ -45,7 +58,8 @@ class TLayerPage : public TZavPage
     Q_OBJECT
 
 public:
-    enum TColumn { colDepth, colPetro, colFarbe, colGenese, colStrat, colSubLayers };
+    // colTop: the top of a layer, the base of the layer above (0 for the first).
+    enum TColumn { colTop, colDepth, colPetro, colFarbe, colGenese, colStrat, colSubLayers };
 
     explicit TLayerPage(TZAV3MainForm &AForm);
     ~TLayerPage() override;
@@ -135,6 +149,10 @@ private:
     };
 
     void OnSelectionChanged();
+    // Shows the clear text of AText in AField's label, its unknown codes marked.
+    static void ShowClearText(const TField &AField, const QString &AText);
+    // Fills the top column of every layer row from the bases of the rows above.
+    void UpdateLayerTops();
     // A block of the profile was clicked: its layer's row is selected as by a click there.
     void OnProfileLayerClicked(int AIndex);
     // The row's layer or sublayer; null for none or a row of a borehole gone.
@@ -151,8 +169,11 @@ private:
     bool ConfirmDelete(const TZAV_Profil &ABorehole, const TAbstractZAV_Layer &ALayer);
 
     QList<TField> FFields;
+    QList<QWidget *> FTabOrder; // as the page reads
     QStringList FShownTexts; // of FFields, as filled in, to tell the user's edits
     QString FDepthShown;
+    bool FFilling = false; // filling the fields: the profile is drawn once, at the end
+
     QLabel *FDepthCaption = nullptr;
     QLabel *FSArtCaption = nullptr;
     TAbstractZAV_Layer *FActiveLayer = nullptr;

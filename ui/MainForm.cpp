@@ -6,6 +6,7 @@
 #include "DictionariesPage.h"
 #include "FormZAVDict.h"
 #include "LayerPage.h"
+#include "ManualWindow.h"
 #include "OptionsDialog.h"
 #include "SamplePage.h"
 #include "SearchPanel.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TZAV3MainForm *ZAV3MainForm = nullptr;
 
 namespace {
@@ -55,68 +59,73 @@ struct TCommandInfo
     const char16_t *Hint; // empty: none
     int Image;            // TZavImage, -1: none
     QKeySequence::StandardKey Key;
+    const char *OwnKey; // portable text, where the platform has no standard key
     void (TZAV3MainForm::*Execute)(QObject *Sender);
 };
 
 using F = TZAV3MainForm;
 const TCommandInfo Commands[] = {
     {&F::CreateDicts, "CreateDicts", u"Dictionary", u"Wörterbücher erstellen", u"", -1, QKeySequence::UnknownKey,
-     &F::CreateDictsExecute},
+     "F5", &F::CreateDictsExecute},
     {&F::SaveDictToFile, "SaveDictToFile", u"Dictionary", u"Wörterbuch speichern", u"", -1, QKeySequence::UnknownKey,
-     &F::SaveDictToFileExecute},
-    {&F::SaveBorehole, "SaveBorehole", u"Borehole", u"Bohrung speichern", u"", -1, QKeySequence::UnknownKey,
+     "Ctrl+Shift+K", &F::SaveDictToFileExecute},
+    {&F::SaveBorehole, "SaveBorehole", u"Borehole", u"Bohrung speichern", u"", -1, QKeySequence::UnknownKey, "Ctrl+S",
      &F::SaveBoreholeExecute},
     {&F::CreateDatabase, "CreateDatabase", u"Database", u"Neu", u"Erstellt eine neue Datenbank", imDocumentEmpty,
-     QKeySequence::New, &F::CreateDatabaseExecute},
+     QKeySequence::New, "", &F::CreateDatabaseExecute},
     {&F::OpenDatabase, "OpenDatabase", u"Database", u"Öffnen...", u"Öffnet eine bestehende Datenbank", imFolderOpen,
-     QKeySequence::Open, &F::OpenDatabaseExecute},
+     QKeySequence::Open, "", &F::OpenDatabaseExecute},
     {&F::ConnectServer, "ConnectServer", u"Database", u"Mit Server verbinden...",
-     u"Öffnet einen Bohrungskatalog auf einem PostgreSQL-Server", -1, QKeySequence::UnknownKey,
+     u"Öffnet einen Bohrungskatalog auf einem PostgreSQL-Server", -1, QKeySequence::UnknownKey, "Ctrl+Shift+O",
      &F::ConnectServerExecute},
-    {&F::ProgramExit, "ProgramExit", u"", u"Beenden", u"Schließt das Programm", imClose, QKeySequence::Quit,
+    {&F::ProgramExit, "ProgramExit", u"", u"Beenden", u"Schließt das Programm", imClose, QKeySequence::Quit, "",
      &F::ProgramExitExecute},
-    {&F::NewBorehole, "NewBorehole", u"Borehole", u"Neue Bohrung", u"", -1, QKeySequence::UnknownKey,
+    {&F::NewBorehole, "NewBorehole", u"Borehole", u"Neue Bohrung", u"", -1, QKeySequence::UnknownKey, "Ctrl+Shift+B",
      &F::NewBoreholeExecute},
     {&F::ViewSearchPanel, "ViewSearchPanel", u"", u"Suchfeld anzeigen",
-     u"zur Suche von Kürzeln oder Klartext im Wörterbuch", imMagnifyingGlass, QKeySequence::UnknownKey,
+     u"zur Suche von Kürzeln oder Klartext im Wörterbuch", imMagnifyingGlass, QKeySequence::UnknownKey, "F3",
      &F::ViewSearchPanelExecute},
-    {&F::EditBorehole, "EditBorehole", u"Borehole", u"Bohrung bearbeiten", u"", -1, QKeySequence::UnknownKey,
+    {&F::EditBorehole, "EditBorehole", u"Borehole", u"Bohrung bearbeiten", u"", -1, QKeySequence::UnknownKey, "Ctrl+1",
      &F::EditBoreholeExecute},
+    // Deleting takes Delete in the list of what it deletes (the pages' key handling).
     {&F::DeleteBorehole, "DeleteBorehole", u"Borehole", u"Bohrung löschen", u"", imDelete, QKeySequence::UnknownKey,
-     &F::DeleteBoreholeExecute},
-    {&F::ShowLayers, "ShowLayers", u"Borehole", u"Schichten", u"", -1, QKeySequence::UnknownKey,
+     "", &F::DeleteBoreholeExecute},
+    {&F::ShowLayers, "ShowLayers", u"Borehole", u"Schichten", u"", -1, QKeySequence::UnknownKey, "Ctrl+2",
      &F::ShowLayersExecute},
-    {&F::NewLayer, "NewLayer", u"Borehole", u"Neue Schicht", u"", -1, QKeySequence::UnknownKey, &F::NewLayerExecute},
+    {&F::NewLayer, "NewLayer", u"Borehole", u"Neue Schicht", u"", -1, QKeySequence::UnknownKey, "Ctrl+Shift+S",
+     &F::NewLayerExecute},
     {&F::DeleteLayer, "DeleteLayer", u"Borehole", u"Schicht löschen", u"Markierte Schicht/Unterschicht löschen",
-     imDelete, QKeySequence::UnknownKey, &F::DeleteLayerExecute},
+     imDelete, QKeySequence::UnknownKey, "", &F::DeleteLayerExecute},
     {&F::NewSublayer, "NewSublayer", u"Borehole", u"Neue Unterschicht",
-     u"Erstellt für die markierte Schicht eine Unterschicht", -1, QKeySequence::UnknownKey, &F::NewSublayerExecute},
+     u"Erstellt für die markierte Schicht eine Unterschicht", -1, QKeySequence::UnknownKey, "Ctrl+Shift+U",
+     &F::NewSublayerExecute},
     {&F::NewWaterlevel, "NewWaterlevel", u"Borehole", u"Neuer Wasserstand", u"", -1, QKeySequence::UnknownKey,
-     &F::NewWaterlevelExecute},
+     "Ctrl+Shift+W", &F::NewWaterlevelExecute},
     {&F::DeleteWaterlevel, "DeleteWaterlevel", u"Borehole", u"Wasserstand löschen", u"", imDelete,
-     QKeySequence::UnknownKey, &F::DeleteWaterlevelExecute},
-    {&F::ShowWaterlevels, "ShowWaterlevels", u"Borehole", u"Wasserstände", u"", -1, QKeySequence::UnknownKey,
+     QKeySequence::UnknownKey, "", &F::DeleteWaterlevelExecute},
+    {&F::ShowWaterlevels, "ShowWaterlevels", u"Borehole", u"Wasserstände", u"", -1, QKeySequence::UnknownKey, "Ctrl+3",
      &F::ShowWaterlevelsExecute},
-    {&F::ShowSamples, "ShowSamples", u"Borehole", u"Proben", u"", -1, QKeySequence::UnknownKey,
+    {&F::ShowSamples, "ShowSamples", u"Borehole", u"Proben", u"", -1, QKeySequence::UnknownKey, "Ctrl+4",
      &F::ShowSamplesExecute},
-    {&F::NewSample, "NewSample", u"Borehole", u"Neue Probe", u"", -1, QKeySequence::UnknownKey, &F::NewSampleExecute},
-    {&F::DeleteSample, "DeleteSample", u"Borehole", u"Probe löschen", u"", imDelete, QKeySequence::UnknownKey,
+    {&F::NewSample, "NewSample", u"Borehole", u"Neue Probe", u"", -1, QKeySequence::UnknownKey, "Ctrl+Shift+P",
+     &F::NewSampleExecute},
+    {&F::DeleteSample, "DeleteSample", u"Borehole", u"Probe löschen", u"", imDelete, QKeySequence::UnknownKey, "",
      &F::DeleteSampleExecute},
     {&F::DuplicateBorehole, "DuplicateBorehole", u"Borehole", u"Bohrung duplizieren",
-     u"Erstellt eine Kopie der aktuellen Bohrung (nur Stammdaten)", -1, QKeySequence::UnknownKey,
+     u"Erstellt eine Kopie der aktuellen Bohrung (nur Stammdaten)", -1, QKeySequence::UnknownKey, "Ctrl+Shift+D",
      &F::DuplicateBoreholeExecute},
     {&F::PrintLayerSheet, "PrintLayerSheet", u"Borehole", u"Schichtenverzeichnis drucken...",
-     u"Schreibt das Schichtenverzeichnis der markierten Bohrung als PDF-Datei", -1, QKeySequence::Print,
+     u"Schreibt das Schichtenverzeichnis der markierten Bohrung als PDF-Datei", -1, QKeySequence::Print, "",
      &F::PrintLayerSheetExecute},
     {&F::ExportProfile, "ExportProfile", u"Borehole", u"Profil exportieren...",
      u"Schreibt das gezeichnete Profil der markierten Bohrung als PDF-, SVG- oder PNG-Datei", -1,
-     QKeySequence::UnknownKey, &F::ExportProfileExecute},
+     QKeySequence::UnknownKey, "Ctrl+Shift+R", &F::ExportProfileExecute},
     {&F::CompareProfiles, "CompareProfiles", u"Borehole", u"Profile nebeneinander...",
      u"Zeichnet die Profile mehrerer Bohrungen nebeneinander, zum Drucken oder als PDF-, SVG- oder PNG-Datei", -1,
-     QKeySequence::UnknownKey, &F::CompareProfilesExecute},
+     QKeySequence::UnknownKey, "Ctrl+Shift+N", &F::CompareProfilesExecute},
     {&F::ExportBoreholes, "ExportBoreholes", u"Borehole", u"Bohrungen exportieren...",
      u"Schreibt Stammdaten, Schichten, Wasserstände oder Proben als CSV-Datei", -1, QKeySequence::UnknownKey,
-     &F::ExportBoreholesExecute},
+     "Ctrl+Shift+E", &F::ExportBoreholesExecute},
 };
 
 // A heading of a dictionary: a code of digits and dots that holds a dot ("3.2", "1.1.2").
@@ -185,10 +194,19 @@ void TZAV3MainForm::CreateCommands()
             Action->setIcon(ZavIcon(TZavImage(Info.Image)));
         if (Info.Key != QKeySequence::UnknownKey)
             Action->setShortcuts(Info.Key);
+        else if (*Info.OwnKey)
+            Action->setShortcut(QKeySequence(QString::fromLatin1(Info.OwnKey), QKeySequence::PortableText));
         const auto Execute = Info.Execute;
-        connect(Action, &QAction::triggered, this, [this, Execute, Action] { Guarded([&] { (this->*Execute)(Action); }); });
+        connect(Action, &QAction::triggered, this, [this, Execute, Action] {
+            RunCommand(Action->text(), [&] {
+                if (CanAct(Action))
+                    (this->*Execute)(Action);
+            });
+        });
         this->*Info.Member = Action;
     }
+    for (QAction *Action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
+        Action->setProperty("zavHint", Action->toolTip());
     ViewSearchPanel->setCheckable(true);
     // The window's own commands work wherever the focus is.
     for (QAction *Action : {CreateDatabase, OpenDatabase, ProgramExit, ViewSearchPanel})
@@ -296,11 +314,11 @@ void TZAV3MainForm::CreateMenusAndToolBar()
     Datei->addAction(CreateDatabase);
     Datei->addAction(OpenDatabase);
     Datei->addAction(ConnectServer);
-    QAction *OpenSample = Datei->addAction(QStringLiteral("Beispielkatalog öffnen..."));
+    QAction *OpenSample = Datei->addAction(QStringLiteral("&Beispielkatalog öffnen..."));
     OpenSample->setObjectName(QStringLiteral("OpenSampleCatalogue"));
     OpenSample->setStatusTip(QStringLiteral("Legt einen kleinen Beispielkatalog an und öffnet ihn"));
     connect(OpenSample, &QAction::triggered, this,
-            [this, OpenSample] { Guarded([&] { OpenSampleCatalogueExecute(OpenSample); }); });
+            [this, OpenSample] { RunCommand(OpenSample->text(), [&] { OpenSampleCatalogueExecute(OpenSample); }); });
     // The catalogues opened last, read anew each time the menu opens.
     QMenu *Recent = Datei->addMenu(QStringLiteral("&Zuletzt geöffnet"));
     Recent->setObjectName(QStringLiteral("RecentMenu"));
@@ -313,19 +331,27 @@ void TZAV3MainForm::CreateMenusAndToolBar()
     Datei->addAction(ExportBoreholes);
     Datei->addSeparator();
     Datei->addAction(ProgramExit);
+    // What works on the selected borehole, with the keys the page buttons do not show.
+    QMenu *BoreholeMenu = menuBar()->addMenu(QStringLiteral("&Bohrung"));
+    BoreholeMenu->setObjectName(QStringLiteral("BoreholeMenu"));
+    BoreholeMenu->setToolTipsVisible(true);
+    BoreholeMenu->addActions({NewBorehole, EditBorehole, DuplicateBorehole});
+    BoreholeMenu->addSeparator();
+    BoreholeMenu->addActions({ShowLayers, ShowWaterlevels, ShowSamples});
+    Datei->setToolTipsVisible(true);
     QMenu *Extras = menuBar()->addMenu(QStringLiteral("&Extras"));
     QAction *Options = Extras->addAction(QStringLiteral("&Optionen..."));
     Options->setObjectName(QStringLiteral("Options"));
     Options->setStatusTip(QStringLiteral("Katalog beim Start, Zahl der zuletzt geöffneten Kataloge"));
-    connect(Options, &QAction::triggered, this, [this] {
-        Guarded([&] {
+    connect(Options, &QAction::triggered, this, [this, Options] {
+        RunCommand(Options->text(), [&] {
             TOptionsDialog Dialog(this);
             if (ZavDialogs().ExecDialog(&Dialog) == QDialog::Accepted)
                 Dialog.Save();
         });
     });
     // Ctrl+F: the search panel, shown if it is not, with the cursor in its field.
-    QAction *Find = Extras->addAction(QStringLiteral("Im Wörterbuch suchen"));
+    QAction *Find = Extras->addAction(QStringLiteral("Im Wörterbuch &suchen"));
     Find->setObjectName(QStringLiteral("FindInDictionaries"));
     Find->setShortcut(QKeySequence::Find);
     Find->setStatusTip(QStringLiteral("Zeigt das Suchfeld und setzt den Cursor hinein"));
@@ -338,13 +364,19 @@ void TZAV3MainForm::CreateMenusAndToolBar()
         });
     });
     Extras->addSeparator();
-    QAction *EditDictionaries = Extras->addAction(QStringLiteral("Wörterbücher..."));
+    QAction *EditDictionaries = Extras->addAction(QStringLiteral("&Wörterbücher..."));
     EditDictionaries->setObjectName(QStringLiteral("EditDictionaries"));
     EditDictionaries->setStatusTip(QStringLiteral("Zeigt die Wörterbücher und lädt einen anderen Wörterbuchsatz"));
-    connect(EditDictionaries, &QAction::triggered, this,
-            [this, EditDictionaries] { Guarded([&] { EditDictionariesExecute(EditDictionaries); }); });
+    connect(EditDictionaries, &QAction::triggered, this, [this, EditDictionaries] {
+        RunCommand(EditDictionaries->text(), [&] { EditDictionariesExecute(EditDictionaries); });
+    });
     QMenu *Hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
-    QAction *Info = Hilfe->addAction(QStringLiteral("Info"));
+    QAction *Manual = Hilfe->addAction(QStringLiteral("&Handbuch"));
+    Manual->setObjectName(QStringLiteral("ShowManual"));
+    Manual->setShortcut(QKeySequence(Qt::Key_F1));
+    Manual->setStatusTip(QStringLiteral("Zeigt das Handbuch in einem eigenen Fenster"));
+    connect(Manual, &QAction::triggered, this, [this] { Guarded([&] { ShowManualWindow(this); }); });
+    QAction *Info = Hilfe->addAction(QStringLiteral("&Info"));
     Info->setObjectName(QStringLiteral("HelpInfo"));
     connect(Info, &QAction::triggered, this, [this, Info] { Guarded([&] { InfoExecute(Info); }); });
 }
@@ -401,6 +433,7 @@ std::unique_ptr<TZAVDictionaries> TZAV3MainForm::LoadStartSet()
 
 void TZAV3MainForm::ShowDictionaries()
 {
+    UpdateCommandStates();
     TabSheet1->ShowSet(ZAV_Dictionaries);
     PanelSearch->RebuildGroups(ZAV_Dictionaries);
     PanelSearch->edtSearchChange(nullptr);
@@ -509,27 +542,84 @@ bool TZAV3MainForm::CatalogueReadOnly() const
     return DatabaseOpen() && DMBorehole->ConnBorehole.ReadOnly();
 }
 
+QString TZAV3MainForm::WhyCannotAct(const QAction *ACommand) const
+{
+    const auto Is = [ACommand](std::initializer_list<const QAction *> ACommands) {
+        return std::find(ACommands.begin(), ACommands.end(), ACommand) != ACommands.end();
+    };
+    if (ACommand == SaveDictToFile && (!ZAV_Dictionaries || ZAV_Dictionaries->Count() == 0))
+        return QStringLiteral("Es ist kein Wörterbuchsatz geladen, der gespeichert werden könnte.");
+    const bool Writes = Is({NewBorehole, DeleteBorehole, DuplicateBorehole, SaveBorehole, NewLayer, NewSublayer,
+                            DeleteLayer, NewWaterlevel, DeleteWaterlevel, NewSample, DeleteSample});
+    const bool OnBorehole = Is({EditBorehole, DeleteBorehole, DuplicateBorehole, ShowLayers, ShowWaterlevels,
+                                ShowSamples, PrintLayerSheet, ExportProfile});
+    if (!Writes && !OnBorehole && !Is({CompareProfiles, ExportBoreholes}))
+        return QString();
+    if (!DatabaseOpen())
+        return QStringLiteral("Kein Katalog geöffnet: zuerst mit „Neu“ oder „Öffnen...“ einen Katalog "
+                              "öffnen.");
+    if (Writes && CatalogueReadOnly())
+        return QStringLiteral("Der Katalog ist schreibgeschützt: „%1“ ist nicht möglich.")
+            .arg(ACommand->iconText());
+    if (OnBorehole && !GetActiveBorehole())
+        return QStringLiteral("Keine Bohrung ausgewählt: zuerst eine Bohrung in der Liste wählen.");
+    if (ACommand == CompareProfiles && (!FBoreholes || FBoreholes->IsEmpty()))
+        return QStringLiteral("Der Katalog enthält noch keine Bohrung.");
+    if (Is({NewSublayer, DeleteLayer}) && !ActiveLayer())
+        return QStringLiteral("Keine Schicht ausgewählt: zuerst eine Schicht in der Liste wählen.");
+    if (ACommand == DeleteWaterlevel && !ActiveWL())
+        return QStringLiteral("Kein Wasserstand ausgewählt: zuerst einen Wasserstand in der Liste wählen.");
+    if (ACommand == DeleteSample && !ActiveSample())
+        return QStringLiteral("Keine Probe ausgewählt: zuerst eine Probe in der Liste wählen.");
+    return QString();
+}
+
+bool TZAV3MainForm::CanAct(const QAction *ACommand)
+{
+    const QString Reason = WhyCannotAct(ACommand);
+    if (Reason.isEmpty())
+        return true;
+    ShowCannotAct(Reason);
+    return false;
+}
+
+void TZAV3MainForm::ShowCannotAct(const QString &AReason)
+{
+    statusBar()->showMessage(AReason, 10000);
+}
+
 void TZAV3MainForm::UpdateCommandStates()
 {
-    const bool Open = DatabaseOpen();
-    const bool ReadOnly = CatalogueReadOnly();
-    // What works on one borehole needs one selected; a disabled command is seen to wait.
-    const bool Selected = Open && GetActiveBorehole();
-    for (QAction *Action : {EditBorehole, ShowLayers, ShowWaterlevels, ShowSamples, PrintLayerSheet, ExportProfile})
-        Action->setEnabled(Selected);
-    ExportBoreholes->setEnabled(Open);
-    CompareProfiles->setEnabled(Open && FBoreholes && !FBoreholes->IsEmpty());
-    NewBorehole->setEnabled(Open && !ReadOnly);
-    for (QAction *Action : {DeleteBorehole, DuplicateBorehole})
-        Action->setEnabled(Selected && !ReadOnly);
-    // A catalogue for looking only: nothing offers to change it.
-    for (QAction *Action : {SaveBorehole, NewLayer, NewWaterlevel, NewSample})
-        Action->setEnabled(!ReadOnly);
-    // A sublayer belongs to a layer; deleting needs a record to delete.
-    NewSublayer->setEnabled(!ReadOnly && ActiveLayer());
-    DeleteLayer->setEnabled(!ReadOnly && ActiveLayer());
-    DeleteWaterlevel->setEnabled(!ReadOnly && ActiveWL());
-    DeleteSample->setEnabled(!ReadOnly && ActiveSample());
+    // A disabled command says why in its tool tip, and in the status bar when its key is pressed.
+    for (const TCommandInfo &Info : Commands) {
+        QAction *Action = this->*Info.Member;
+        const QString Reason = WhyCannotAct(Action);
+        Action->setEnabled(Reason.isEmpty());
+        QString Tip = Action->property("zavHint").toString();
+        if (!Action->shortcut().isEmpty())
+            Tip += QStringLiteral(" (%1)").arg(Action->shortcut().toString(QKeySequence::NativeText));
+        if (!Reason.isEmpty())
+            Tip += u'\n' + Reason;
+        Action->setToolTip(Tip);
+    }
+}
+
+void TZAV3MainForm::keyPressEvent(QKeyEvent *AEvent)
+{
+    // A command's key that reached the window did not run it: disabled, or not on this page.
+    const QKeySequence Pressed(AEvent->keyCombination());
+    for (const TCommandInfo &Info : Commands) {
+        const QAction *Action = this->*Info.Member;
+        if (!Action->shortcuts().contains(Pressed))
+            continue;
+        const QString Reason = WhyCannotAct(Action);
+        ShowCannotAct(Reason.isEmpty()
+                          ? QStringLiteral("„%1“ ist auf dieser Seite nicht möglich.").arg(Action->iconText())
+                          : Reason);
+        AEvent->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(AEvent);
 }
 
 void TZAV3MainForm::ConnectionStateToGUI()
@@ -687,7 +777,11 @@ void TZAV3MainForm::ShowError(std::exception_ptr AError)
     } catch (...) {
         Text = QStringLiteral("Unbekannter Fehler.");
     }
-    ShowErrorMessage(this, Text);
+    // The heading names what did not happen; the error's text explains why.
+    const QString Heading = FRunningCommand.isEmpty()
+                                ? QStringLiteral("Nicht ausgeführt")
+                                : QStringLiteral("„%1“ wurde nicht ausgeführt").arg(FRunningCommand);
+    ShowErrorMessage(this, Heading, Text);
     DropLostCatalogue();
 }
 

@@ -245,12 +245,35 @@ public:
         }
     }
 
+    // Guarded, with ACaption naming what did not happen in the heading of an error message.
+    template <typename F>
+    bool RunCommand(const QString &ACaption, F &&AWork)
+    {
+        QString Caption = ACaption;
+        Caption.remove(u'&');
+        if (Caption.endsWith(QStringLiteral("...")))
+            Caption.chop(3);
+        const QString Outer = std::exchange(FRunningCommand, Caption);
+        const bool Done = Guarded(std::forward<F>(AWork));
+        FRunningCommand = Outer;
+        return Done;
+    }
+
     // At start: the catalogue given on the command line, else the last one when the user
     // asked for it in "Optionen...".
     void OpenAtStart(const QStringList &AFiles);
 
+    // Why ACommand cannot act now (no catalogue, no selection, a read-only catalogue...);
+    // empty when it can.
+    QString WhyCannotAct(const QAction *ACommand) const;
+    // True when ACommand can act; otherwise says why in the status bar.
+    bool CanAct(const QAction *ACommand);
+    // A line in the status bar for a command that stops without acting.
+    void ShowCannotAct(const QString &AReason);
+
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     // Enables each command where it can act: a catalogue open, a borehole, layer or record
@@ -298,10 +321,13 @@ private:
     void SelectBoreholeRow(int ARow);
     // The selected borehole for a command that changes the list, with the start page
     // brought forward first; null without catalogue or selection.
-    TZAV_Profil *BoreholeToWorkOn();
+    // AOptional: the command works without one too (no line in the status bar then).
+    TZAV_Profil *BoreholeToWorkOn(bool AOptional = false);
 
     QString fProgramName;
     QString FDictionarySource;
+    // The caption of the command running, for the heading of its error message.
+    QString FRunningCommand;
     TQDObjectList *FBoreholes = nullptr;
 };
 

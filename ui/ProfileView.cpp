@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionSlider>
+#include <QCursor>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -50,6 +52,48 @@ const TLoadedSignatures &LoadedSignatures()
 
 } // namespace
 
+void TZavBandedScrollBar::paintEvent(QPaintEvent *AEvent)
+{
+    QStyleOptionSlider Option;
+    initStyleOption(&Option);
+    Option.subControls = QStyle::SC_All;
+    // The states the scroll bar itself would show: the part pressed, else the one hovered.
+    if (FPressed != QStyle::SC_None) {
+        Option.activeSubControls = FPressed;
+        Option.state |= QStyle::State_Sunken;
+    } else if (underMouse()) {
+        Option.activeSubControls =
+            style()->hitTestComplexControl(QStyle::CC_ScrollBar, &Option, mapFromGlobal(QCursor::pos()), this);
+    }
+    // Bands along the bar's length, whichever way it runs.
+    const QRect Area = AEvent->rect();
+    constexpr int Band = 95; // below the height Qt splits
+    const bool Across = orientation() == Qt::Horizontal;
+    const int From = Across ? Area.left() : Area.top();
+    const int To = Across ? Area.right() : Area.bottom();
+    for (int At = From; At <= To; At += Band) {
+        const int Size = std::min(Band, To + 1 - At);
+        QPainter P(this);
+        P.setClipRect(Across ? QRect(At, Area.top(), Size, Area.height()) : QRect(Area.left(), At, Area.width(), Size));
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &Option, &P, this);
+    }
+}
+
+void TZavBandedScrollBar::mousePressEvent(QMouseEvent *AEvent)
+{
+    QStyleOptionSlider Option;
+    initStyleOption(&Option);
+    FPressed = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &Option, AEvent->position().toPoint(), this);
+    QScrollBar::mousePressEvent(AEvent);
+}
+
+void TZavBandedScrollBar::mouseReleaseEvent(QMouseEvent *AEvent)
+{
+    FPressed = QStyle::SC_None;
+    QScrollBar::mouseReleaseEvent(AEvent);
+    update();
+}
+
 const TZavSignatureTable &TZavProfileView::Signatures()
 {
     return LoadedSignatures().Table;
@@ -64,6 +108,8 @@ TZavProfileView::TZavProfileView(QWidget *AParent)
     // every time the page fills.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBar(new TZavBandedScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new TZavBandedScrollBar(Qt::Horizontal, this));
     viewport()->setBackgroundRole(QPalette::Base);
     // paintEvent fills all of its area itself, in bands (see there): nothing below it is painted.
     viewport()->setAutoFillBackground(false);
@@ -85,7 +131,8 @@ TZavProfileView::TZavProfileView(QWidget *AParent)
         setToolTip(QStringLiteral("Zeichentabelle: nicht gelesene Zeilen\n") + Messages.join(u'\n'));
 
     const double UnitsPerMm = logicalDpiY() / 25.4;
-    FScale.UnitsPerMm = UnitsPerMm > 0 ? UnitsPerMm : 96 / 25.4;
+    FFullUnitsPerMm = UnitsPerMm > 0 ? UnitsPerMm : 96 / 25.4;
+    FScale.UnitsPerMm = FFullUnitsPerMm;
     FScale.Denominator = 100;
 }
 
@@ -128,15 +175,41 @@ void TZavProfileView::ShowMarked()
         Depth = B->Sample(FMarks.MarkedSample)->TopDepth();
         Sample = true;
     }
-    // Samples stand at the right edge of the drawing, beyond a narrow view.
-    if (Sample && L.Right() + Pad > viewport()->width())
-        horizontalScrollBar()->setValue(
-            Pixels(horizontalScrollBar()->value() + std::ceil(L.Right()) + Pad - viewport()->width()));
+    if (Sample)
+        FitMarkedSample();
     if (!std::isfinite(Depth))
         return;
-    const double Y = L.DepthToY(Depth);
+    const double Y = Layout().DepthToY(Depth);
     if (Y < 0 || Y > viewport()->height() - 20)
         verticalScrollBar()->setValue(Pixels(verticalScrollBar()->value() + Y - viewport()->height() / 3.0));
+}
+
+void TZavProfileView::FitMarkedSample()
+{
+    // The column from a little left of it to the sample bars and the start of their names.
+    constexpr double MarginMm = 2;
+    constexpr double NameRoomMm = 8;
+    const TZavProfileLayout InMm(FBorehole, TZavProfileScale{FScale.Denominator, 1}, 0, 1);
+    const double LeftMm = InMm.ColumnRect().left() - MarginMm;
+    const double RightMm = InMm.SampleLeft() + NameRoomMm;
+    const int Room = viewport()->width() - Pad;
+    // Never smaller than half size: below that nothing can be read anyway.
+    const double Wanted = std::clamp(Room / (RightMm - LeftMm), FFullUnitsPerMm / 2, FFullUnitsPerMm);
+    if (std::abs(Wanted - FScale.UnitsPerMm) > 0.01 * FFullUnitsPerMm) {
+        // The depth at the top of the view stays there.
+        const double Depth = Layout().YToDepth(0);
+        FScale.UnitsPerMm = Wanted;
+        UpdateScrollBars();
+        verticalScrollBar()->setValue(Pixels(std::round(LayoutAt(FScale, 0, 0).DepthToY(Depth))));
+        viewport()->update();
+    }
+    // As little scrolled sideways as shows both, the left edge when that does.
+    const TZavProfileLayout L = LayoutAt(FScale, 0, 0);
+    const int Left = Pixels(std::floor(L.Bounds().left() + FScale.UnitsPerMm * LeftMm));
+    const int Right = Pixels(std::ceil(L.Bounds().left() + FScale.UnitsPerMm * RightMm));
+    const int Scroll = horizontalScrollBar()->value();
+    if (Scroll > Left || Right - Scroll > viewport()->width())
+        horizontalScrollBar()->setValue(std::clamp(Right - viewport()->width(), 0, Left));
 }
 
 TZavProfileLayout TZavProfileView::LayoutAt(const TZavProfileScale &AScale, int AScrollX, int AScrollY) const
@@ -221,6 +294,8 @@ void TZavProfileView::resizeEvent(QResizeEvent *AEvent)
     const QSize Hint = FFitButton->sizeHint();
     FFitButton->setGeometry(contentsRect().left(), contentsRect().top(), Hint.width(), Hint.height());
     UpdateScrollBars();
+    if (FBorehole.Borehole && FMarks.MarkedSample >= 0 && FMarks.MarkedSample < FBorehole.Borehole->Samples()->Count())
+        FitMarkedSample();
 }
 
 void TZavProfileView::wheelEvent(QWheelEvent *AEvent)

@@ -3,16 +3,36 @@
 #include "ZavProfileLayout.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 class QSplitter;
 class QToolButton;
 class TZavSignatureTable;
 
+// A scroll bar painted in bands: Qt hands a fill of more than about 96 lines to its GUI
+// thread pool, and on a busy machine the hand-over costs more than the fill; a tall scroll
+// bar makes dozens of such fills each time it is painted. Looks and works as QScrollBar.
+class TZavBandedScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent *AEvent) override;
+    void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseReleaseEvent(QMouseEvent *AEvent) override;
+
+private:
+    QStyle::SubControl FPressed = QStyle::SC_None;
+};
+
 // The drawn profile of one borehole in the window: the column after DIN 4023 as the sheet
 // draws it, scrolled vertically, zoomed with Ctrl+wheel around the mouse, and fitted into
 // the visible height with "Ganzes Profil". A click on a block names its layer. The view
 // draws what it is given and keeps no records: the page sets the borehole again (with the
-// typed values of the layer being edited) whenever the drawing is to change.
+// typed values of the layer being edited) whenever the drawing is to change. A marked
+// sample in a narrow view shrinks the drawing until the column and the sample both show.
 class TZavProfileView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -55,11 +75,15 @@ private:
     void UpdateScrollBars();
     // Scrolls what the marks point at into view, where it is out of it.
     void ShowMarked();
+    // A marked sample in a view too narrow for the column and the sample bars: the drawing
+    // is made smaller until both fit; back to full size as soon as there is room.
+    void FitMarkedSample();
     TZavProfileLayout LayoutAt(const TZavProfileScale &AScale, int AScrollX, int AScrollY) const;
 
     TZavDrawnBorehole FBorehole;
     TZavProfileMarks FMarks;
     TZavProfileScale FScale;
+    double FFullUnitsPerMm = 96 / 25.4; // the drawing at its natural size
     QToolButton *FFitButton = nullptr;
 };
 

@@ -25,6 +25,7 @@ TRecordPage::TRecordPage(TZAV3MainForm &AForm, int APageIndex, const QString &AO
     : TZavPage(AForm, AObjectName)
     , FPageIndex(APageIndex)
     , FHeaderText(AHeaderText)
+    , FDeleteCommand(ADelete)
 {
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 8, 8);
@@ -149,6 +150,17 @@ void TRecordPage::ShowRecords()
     ClearList();
     ReadRecords(Borehole);
     Header->setText(FHeaderText.arg(Borehole->Name()));
+    // The drawing beside the list comes after the fields, as one reads the page; set here,
+    // as the page's order is rebuilt when it joins the window.
+    QWidget *Last = FFields.last().Edit;
+    QList<QWidget *> Drawing{ProfileView};
+    Drawing.append(ProfileView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    for (QWidget *W : std::as_const(Drawing)) {
+        if (W->focusPolicy() & Qt::TabFocus) {
+            setTabOrder(Last, W);
+            Last = W;
+        }
+    }
     Form().ShowPage(FPageIndex);
 }
 
@@ -192,8 +204,10 @@ bool TRecordPage::SelectRecordByRecID(int ARecID)
 void TRecordPage::DeleteRecord()
 {
     TZAV_Profil *Borehole = Form().ActiveBorehole();
-    if (!Borehole || !FActive)
+    if (!Borehole || !FActive) {
+        Form().CanAct(FDeleteCommand);
         return;
+    }
     if (ZavDialogs().MessageDlg(this, TZavDialogs::mkConfirmation, DeleteHeading(FActive), QString(),
                                 TZavDialogs::mbYes | TZavDialogs::mbNo)
         != TZavDialogs::mbYes)

@@ -125,6 +125,7 @@ private:
 
     int FPageIndex;
     QString FHeaderText;
+    QAction *FDeleteCommand; // says why, when Delete finds nothing to delete
     QList<TField> FFields;
     QGridLayout *FGrid = nullptr;
     TObject *FActive = nullptr;

@@ -322,7 +322,7 @@ void TSideBySideDialog::PrintOn(QPrinter &APrinter) const
 void TZAV3MainForm::CompareProfilesExecute(QObject *)
 {
     // Edits of a shown page are written first, so the drawing holds them.
-    const TZAV_Profil *Selected = BoreholeToWorkOn();
+    const TZAV_Profil *Selected = BoreholeToWorkOn(true);
     if (!DatabaseOpen() || FBoreholes->IsEmpty())
         return;
     QList<TSideBySideDialog::TEntry> Entries;

@@ -6,6 +6,7 @@
 #include "DatabaseTemplate.h"
 #include "SampleCatalogue.h"
 #include "DetailsPage.h"
+#include "FlowLayout.h"
 #include "MainForm.h"
 #include "ZavNumbers.h"
 #include "ServerConnectDialog.h"
@@ -15,15 +16,22 @@
 #include "ZavDialogs.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QLocale>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -92,6 +100,126 @@ private:
     QWidget *FWidget;
 };
 
+// Texts in the user's order: case aside, "B 2" before "B 10". Made anew when the locale
+// changed, not for every comparison.
+const QCollator &TextOrder()
+{
+    static QLocale Locale;
+    static QCollator Collator = [] {
+        QCollator C(Locale);
+        C.setCaseSensitivity(Qt::CaseInsensitive);
+        C.setNumericMode(true);
+        return C;
+    }();
+    if (QLocale() != Locale) {
+        Locale = QLocale();
+        Collator = QCollator(Locale);
+        Collator.setCaseSensitivity(Qt::CaseInsensitive);
+        Collator.setNumericMode(true);
+    }
+    return Collator;
+}
+
+// A row of the borehole list: numbers sort as numbers (SortRole), texts in the user's
+// order; empty cells go last whichever way the column is sorted.
+class TBoreholeItem : public QTreeWidgetItem
+{
+public:
+    bool operator<(const QTreeWidgetItem &AOther) const override
+    {
+        const QTreeWidget *List = treeWidget();
+        const int Column = List ? List->sortColumn() : 0;
+        // Descending order shows the greater first: there the empty cell counts as least.
+        const bool EmptyIsLeast = List && List->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+        const QVariant Mine = data(Column, TStartPage::SortRole);
+        if (Mine.isValid()) {
+            const double A = Mine.toDouble();
+            const double B = AOther.data(Column, TStartPage::SortRole).toDouble();
+            if (std::isnan(A) || std::isnan(B))
+                return std::isnan(A) != std::isnan(B) && std::isnan(A) == EmptyIsLeast;
+            return A < B;
+        }
+        const QString A = text(Column);
+        const QString B = AOther.text(Column);
+        if (A.isEmpty() || B.isEmpty())
+            return A.isEmpty() != B.isEmpty() && A.isEmpty() == EmptyIsLeast;
+        return TextOrder().compare(A, B) < 0;
+    }
+};
+
+// A borehole named by its key, to find it again in a rebuilt list.
+struct TBoreholeKey
+{
+    bool Valid = false;
+    QString Prj_ID;
+    int LocID = 0;
+};
+
+TBoreholeKey KeyOf(const TZAV_Profil *ABorehole)
+{
+    return ABorehole ? TBoreholeKey{true, ABorehole->Prj_ID(), ABorehole->LocID()} : TBoreholeKey();
+}
+
+QLabel *NewHeading(QWidget *AParent, const QString &AName, const QString &AText)
+{
+    auto *Heading = new QLabel(AText, AParent);
+    Heading->setObjectName(AName);
+    QFont Font = Heading->font();
+    Font.setBold(true);
+    Font.setPointSizeF(Font.pointSizeF() * 1.4);
+    Heading->setFont(Font);
+    return Heading;
+}
+
+QLabel *NewText(QWidget *AParent, const QString &AName, const QString &AText)
+{
+    auto *Text = new QLabel(AText, AParent);
+    Text->setObjectName(AName);
+    Text->setWordWrap(true);
+    Text->setTextFormat(Qt::PlainText);
+    return Text;
+}
+
+QToolButton *NewStartButton(QWidget *AParent, const QString &AName)
+{
+    auto *Button = new QToolButton(AParent);
+    Button->setObjectName(AName);
+    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Button->setMinimumSize(128, 28);
+    return Button;
+}
+
+// A button that runs ACommand and follows its enabled state. Not the command's own tool
+// button: that drops the "..." that tells a dialog comes next.
+QToolButton *NewStartButton(QWidget *AParent, const QString &AName, QAction *ACommand)
+{
+    QToolButton *Button = NewStartButton(AParent, AName);
+    Button->setText(ACommand->text());
+    Button->setIcon(ACommand->icon());
+    Button->setToolTip(ACommand->toolTip());
+    Button->setEnabled(ACommand->isEnabled());
+    QObject::connect(Button, &QToolButton::clicked, ACommand, &QAction::trigger);
+    QObject::connect(ACommand, &QAction::changed, Button, [Button, ACommand] { Button->setEnabled(ACommand->isEnabled()); });
+    return Button;
+}
+
+// A panel of guidance in place of the list: its contents keep a readable width.
+QWidget *NewGuidePanel(QWidget *AParent, const QString &AName, QVBoxLayout *&AContents)
+{
+    auto *Panel = new QWidget(AParent);
+    Panel->setObjectName(AName);
+    auto *Outer = new QHBoxLayout(Panel);
+    Outer->setContentsMargins(8, 16, 8, 8);
+    auto *Column = new QWidget(Panel);
+    Column->setMaximumWidth(640);
+    AContents = new QVBoxLayout(Column);
+    AContents->setContentsMargins(0, 0, 0, 0);
+    AContents->setSpacing(10);
+    Outer->addWidget(Column, 1);
+    Outer->addStretch(0);
+    return Panel;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -101,15 +229,98 @@ TStartPage::TStartPage(TZAV3MainForm &AForm)
     : TZavPage(AForm, QStringLiteral("TabSheetStart"))
 {
     auto *Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 8, 8, 8);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    FStates = new QStackedWidget(this);
+    FStates->setObjectName(QStringLiteral("StartPageStates"));
+    Layout->addWidget(FStates);
 
-    lvBoreholes = NewReportList(this, QStringLiteral("lvBoreholes"), QStringLiteral("Bohrungen"),
-                                {QStringLiteral("Bezeichnung"), QStringLiteral("X"), QStringLiteral("Y"),
-                                 QStringLiteral("Koordinatensystem"), QStringLiteral("Endteufe [m]"),
-                                 QStringLiteral("Höhe Bohransatzpunkt [m]"), QStringLiteral("Höhensystem")},
-                                {150, 80, 80, 140, 80, 70, 120});
+    // No catalogue: the ways to one, the menu's commands.
+    QVBoxLayout *Contents = nullptr;
+    PanelNoCatalogue = NewGuidePanel(FStates, QStringLiteral("PanelNoCatalogue"), Contents);
+    Contents->addWidget(NewHeading(PanelNoCatalogue, QStringLiteral("LblNoCatalogue"),
+                                   QStringLiteral("Kein Katalog geöffnet")));
+    Contents->addWidget(NewText(PanelNoCatalogue, QStringLiteral("LblNoCatalogueText"),
+                                QStringLiteral("Die Bohrungen stehen in einem Bohrungskatalog. Legen Sie einen neuen "
+                                               "an, öffnen Sie einen vorhandenen oder sehen Sie sich den "
+                                               "Beispielkatalog an.")));
+    auto *StartButtons = new QWidget(PanelNoCatalogue);
+    auto *StartFlow = new TFlowLayout(StartButtons);
+    StartFlow->setContentsMargins(0, 0, 0, 0);
+    QToolButton *BtnNew = NewStartButton(StartButtons, QStringLiteral("BtnStartCreateDatabase"), AForm.CreateDatabase);
+    QToolButton *BtnOpen = NewStartButton(StartButtons, QStringLiteral("BtnStartOpenDatabase"), AForm.OpenDatabase);
+    // The menu's "Beispielkatalog öffnen..." is made after the pages: its handler it is.
+    QToolButton *BtnSample = NewStartButton(StartButtons, QStringLiteral("BtnStartOpenSample"));
+    BtnSample->setText(QStringLiteral("Beispielkatalog öffnen..."));
+    BtnSample->setToolTip(QStringLiteral("Legt einen kleinen Beispielkatalog an und öffnet ihn"));
+    connect(BtnSample, &QToolButton::clicked, this,
+            [&AForm, BtnSample] { AForm.Guarded([&] { AForm.OpenSampleCatalogueExecute(BtnSample); }); });
+    for (QToolButton *Button : {BtnNew, BtnOpen, BtnSample})
+        StartFlow->addWidget(Button);
+    Contents->addWidget(StartButtons);
+    Contents->addSpacing(8);
+    FLblRecent = new QLabel(QStringLiteral("Zuletzt geöffnet"), PanelNoCatalogue);
+    FLblRecent->setObjectName(QStringLiteral("LblRecent"));
+    QFont Bold = FLblRecent->font();
+    Bold.setBold(true);
+    FLblRecent->setFont(Bold);
+    Contents->addWidget(FLblRecent);
+    FRecentButtons = new QVBoxLayout;
+    FRecentButtons->setSpacing(2);
+    Contents->addLayout(FRecentButtons);
+    Contents->addStretch(1);
+    FLastStartButton = BtnSample;
+    FStates->addWidget(PanelNoCatalogue);
+
+    // A catalogue without boreholes: the first one.
+    PanelNoBorehole = NewGuidePanel(FStates, QStringLiteral("PanelNoBorehole"), Contents);
+    Contents->addWidget(NewHeading(PanelNoBorehole, QStringLiteral("LblNoBorehole"), QStringLiteral("Noch keine Bohrung")));
+    FLblNoBoreholeText = NewText(PanelNoBorehole, QStringLiteral("LblNoBoreholeText"), QString());
+    Contents->addWidget(FLblNoBoreholeText);
+    QToolButton *BtnFirst = NewStartButton(PanelNoBorehole, QStringLiteral("BtnStartNewBorehole"), AForm.NewBorehole);
+    Contents->addWidget(BtnFirst, 0, Qt::AlignLeft);
+    Contents->addStretch(1);
+    FStates->addWidget(PanelNoBorehole);
+
+    // The list, its filter above and what the list offers below it.
+    FPanelList = new QWidget(FStates);
+    FPanelList->setObjectName(QStringLiteral("PanelBoreholeList"));
+    auto *ListLayout = new QVBoxLayout(FPanelList);
+    ListLayout->setContentsMargins(0, 8, 8, 8);
+    ListLayout->setSpacing(4);
+    auto *FilterRow = new QHBoxLayout;
+    EdtBoreholeFilter = new QLineEdit(FPanelList);
+    EdtBoreholeFilter->setObjectName(QStringLiteral("EdtBoreholeFilter"));
+    EdtBoreholeFilter->setPlaceholderText(QStringLiteral("Filter: Name, ID, Projekt"));
+    EdtBoreholeFilter->setAccessibleName(QStringLiteral("Bohrungen filtern nach Name, ID oder Projekt"));
+    EdtBoreholeFilter->setClearButtonEnabled(true);
+    EdtBoreholeFilter->setMaximumWidth(320);
+    EdtBoreholeFilter->installEventFilter(this);
+    FilterRow->addWidget(EdtBoreholeFilter, 1);
+    FLblCount = new QLabel(FPanelList);
+    FLblCount->setObjectName(QStringLiteral("LblBoreholeCount"));
+    FilterRow->addWidget(FLblCount, 0);
+    FilterRow->addStretch(0);
+    ListLayout->addLayout(FilterRow);
+    connect(EdtBoreholeFilter, &QLineEdit::textChanged, this, [this] { Form().Guarded([&] { ApplyFilter(); }); });
+
+    lvBoreholes = NewReportList(FPanelList, QStringLiteral("lvBoreholes"), QStringLiteral("Bohrungen"),
+                                {QStringLiteral("Bezeichnung"), QStringLiteral("ID"), QStringLiteral("Projekt"),
+                                 QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Koordinatensystem"),
+                                 QStringLiteral("Endteufe [m]"), QStringLiteral("Höhe Bohransatzpunkt [m]"),
+                                 QStringLiteral("Höhensystem")},
+                                {150, 50, 70, 80, 80, 140, 80, 70, 120});
+    // Unsorted, in the catalogue's order, until the user clicks a column's header.
+    lvBoreholes->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    lvBoreholes->setSortingEnabled(true);
     lvBoreholes->installEventFilter(this);
-    Layout->addWidget(lvBoreholes, 1);
+    ListLayout->addWidget(lvBoreholes, 1);
+    auto *Hint = new QLabel(QStringLiteral("Doppelklick oder Eingabetaste: Bohrung bearbeiten · "
+                                           "Klick auf einen Spaltenkopf: sortieren"),
+                            FPanelList);
+    Hint->setObjectName(QStringLiteral("LblBoreholeHint"));
+    Hint->setWordWrap(true);
+    Hint->setForegroundRole(QPalette::PlaceholderText);
+    ListLayout->addWidget(Hint);
 
     auto *Separator = new QAction(this);
     Separator->setSeparator(true);
@@ -121,13 +332,35 @@ TStartPage::TStartPage(TZAV3MainForm &AForm)
                              AForm.PrintLayerSheet, AForm.ExportProfile, AForm.CompareProfiles, AForm.ExportBoreholes});
     connect(lvBoreholes, &QTreeWidget::itemDoubleClicked, this,
             [&AForm] { AForm.Guarded([&] { AForm.EditBoreholeExecute(AForm.TabSheetStart->lvBoreholes); }); });
+    // The page follows the list: rows come and go, the window enables it with a catalogue.
+    for (auto Signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(lvBoreholes->model(), Signal, this, [this] { UpdateState(); });
+    connect(lvBoreholes->model(), &QAbstractItemModel::modelReset, this, [this] { UpdateState(); });
 
-    QWidget *Strip = NewCommandStrip(this, {AForm.NewBorehole, AForm.DuplicateBorehole, AForm.EditBorehole,
-                                            AForm.DeleteBorehole, AForm.ShowLayers, AForm.ShowWaterlevels,
-                                            AForm.ShowSamples, AForm.PrintLayerSheet, AForm.ExportProfile,
-                                            AForm.CompareProfiles, AForm.ExportBoreholes});
-    Strip->layout()->setContentsMargins(0, 8, 0, 0);
-    Layout->addWidget(Strip);
+    QWidget *Strip = NewCommandStrip(FPanelList, {AForm.NewBorehole, AForm.DuplicateBorehole, AForm.EditBorehole,
+                                                  AForm.DeleteBorehole, AForm.ShowLayers, AForm.ShowWaterlevels,
+                                                  AForm.ShowSamples, AForm.PrintLayerSheet, AForm.ExportProfile,
+                                                  AForm.CompareProfiles, AForm.ExportBoreholes});
+    Strip->layout()->setContentsMargins(0, 4, 0, 0);
+    ListLayout->addWidget(Strip);
+    FStates->addWidget(FPanelList);
+
+    // Top to bottom as on the screen.
+    setTabOrder(EdtBoreholeFilter, lvBoreholes);
+    if (auto *First = Strip->findChild<QToolButton *>())
+        setTabOrder(lvBoreholes, First);
+    setTabOrder(BtnNew, BtnOpen);
+    setTabOrder(BtnOpen, BtnSample);
+    FStates->setCurrentWidget(FPanelList);
+    UpdateState();
+}
+
+TStartPage::~TStartPage()
+{
+    // The list empties itself as it goes, after the panels it would switch between.
+    disconnect(lvBoreholes->model(), nullptr, this, nullptr);
+    lvBoreholes->removeEventFilter(this);
+    EdtBoreholeFilter->removeEventFilter(this);
 }
 
 bool TStartPage::eventFilter(QObject *AWatched, QEvent *AEvent)
@@ -144,7 +377,159 @@ bool TStartPage::eventFilter(QObject *AWatched, QEvent *AEvent)
             return true;
         }
     }
+    // The window enables the list exactly while a catalogue is open.
+    if (AWatched == lvBoreholes && AEvent->type() == QEvent::EnabledChange)
+        UpdateState();
+    // The filter is no field of the catalogue: it takes input in a read-only one too,
+    // whatever the window sets on the page's fields.
+    if (AWatched == EdtBoreholeFilter && AEvent->type() == QEvent::ReadOnlyChange && EdtBoreholeFilter->isReadOnly())
+        EdtBoreholeFilter->setReadOnly(false);
+    // Down from the filter goes on into the rows it let through.
+    if (AWatched == EdtBoreholeFilter && AEvent->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Down) {
+        lvBoreholes->setFocus(Qt::TabFocusReason);
+        if (lvBoreholes->selectedItems().isEmpty() && FirstShownRow() >= 0)
+            lvBoreholes->setCurrentItem(lvBoreholes->topLevelItem(FirstShownRow()));
+        return true;
+    }
     return TZavPage::eventFilter(AWatched, AEvent);
+}
+
+void TStartPage::showEvent(QShowEvent *AEvent)
+{
+    // The recent catalogues may have changed while another page was shown.
+    if (FState == stNoCatalogue)
+        FillRecentButtons();
+    TZavPage::showEvent(AEvent);
+}
+
+void TStartPage::PageEnter()
+{
+    // A name changed on the details page may no longer match the filter.
+    ApplyFilter();
+    UpdateState();
+}
+
+void TStartPage::UpdateState()
+{
+    TState State = stList;
+    if (!lvBoreholes->isEnabledTo(this))
+        State = stNoCatalogue;
+    else if (lvBoreholes->topLevelItemCount() == 0)
+        State = stNoBorehole;
+    FLblNoBoreholeText->setText(Form().CatalogueReadOnly()
+                                    ? QStringLiteral("Dieser Katalog enthält keine Bohrung. Er ist schreibgeschützt, "
+                                                     "es kann hier keine angelegt werden.")
+                                    : QStringLiteral("Dieser Katalog enthält noch keine Bohrung. Legen Sie die "
+                                                     "erste an; ihre Stammdaten bearbeiten Sie danach."));
+    if (State == stNoCatalogue && FState != stNoCatalogue)
+        FillRecentButtons();
+    FState = State;
+    FStates->setCurrentWidget(State == stNoCatalogue ? PanelNoCatalogue
+                              : State == stNoBorehole ? PanelNoBorehole
+                                                      : FPanelList);
+    UpdateCount();
+}
+
+void TStartPage::FillRecentButtons()
+{
+    while (QLayoutItem *Item = FRecentButtons->takeAt(0)) {
+        delete Item->widget();
+        delete Item;
+    }
+    const QStringList Locations = RecentCatalogues();
+    FLblRecent->setVisible(!Locations.isEmpty());
+    QWidget *Previous = FLastStartButton;
+    for (qsizetype I = 0; I < Locations.size(); ++I) {
+        const QString Location = Locations[I];
+        auto *Button = new QToolButton(PanelNoCatalogue);
+        Button->setObjectName(QStringLiteral("BtnRecent%1").arg(I + 1));
+        Button->setAutoRaise(true);
+        Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        Button->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+        // File name first, its folder after it, shortened in its middle where long (the
+        // page keeps to the window's least width); the whole path in the tool tip.
+        const QFontMetrics Metrics = Button->fontMetrics();
+        QString Shown = Metrics.elidedText(Location, Qt::ElideMiddle, 400);
+        if (!TZavServerAddress::IsServerAddress(Location)) {
+            const QFileInfo Info(Location);
+            const QString Name = Info.fileName() + QStringLiteral(" – ");
+            Shown = Name + Metrics.elidedText(QDir::toNativeSeparators(Info.path()), Qt::ElideMiddle,
+                                              qMax(80, 400 - Metrics.horizontalAdvance(Name)));
+        }
+        Button->setText(Shown.replace(u'&', QStringLiteral("&&")));
+        Button->setToolTip(QDir::toNativeSeparators(Location));
+        Button->setAccessibleName(QStringLiteral("Zuletzt geöffnet: %1").arg(QDir::toNativeSeparators(Location)));
+        connect(Button, &QToolButton::clicked, this,
+                [this, Location] { Form().Guarded([&] { Form().OpenCatalogueFile(Location); }); });
+        FRecentButtons->addWidget(Button, 0, Qt::AlignLeft);
+        setTabOrder(Previous, Button);
+        Previous = Button;
+    }
+}
+
+void TStartPage::UpdateCount()
+{
+    const int Total = lvBoreholes->topLevelItemCount();
+    int Shown = 0;
+    for (int I = 0; I < Total; ++I)
+        Shown += lvBoreholes->topLevelItem(I)->isHidden() ? 0 : 1;
+    const QString Of = Total == 1 ? QStringLiteral("1 Bohrung") : QStringLiteral("%1 Bohrungen").arg(Total);
+    FLblCount->setText(Shown == Total ? Of : QStringLiteral("%1 von %2").arg(Shown).arg(Of));
+}
+
+void TStartPage::ApplyFilter()
+{
+    const QString Text = EdtBoreholeFilter->text().trimmed();
+    bool SelectedHidden = false;
+    for (int I = 0; I < lvBoreholes->topLevelItemCount(); ++I) {
+        QTreeWidgetItem *Item = lvBoreholes->topLevelItem(I);
+        bool Shown = Text.isEmpty();
+        for (int Column : {colName, colLocID, colPrj_ID})
+            Shown = Shown || Item->text(Column).contains(Text, Qt::CaseInsensitive);
+        SelectedHidden = SelectedHidden || (!Shown && Item->isSelected());
+        // Only where it changes: each change is work for the view.
+        if (Item->isHidden() == Shown)
+            Item->setHidden(!Shown);
+    }
+    if (SelectedHidden)
+        lvBoreholes->selectionModel()->clear();
+    UpdateCount();
+}
+
+void TStartPage::ClearFilter()
+{
+    EdtBoreholeFilter->clear();
+    ApplyFilter();
+}
+
+QTreeWidgetItem *TStartPage::ItemOfBorehole(const QString &APrj_ID, int ALocID) const
+{
+    for (int I = 0; I < lvBoreholes->topLevelItemCount(); ++I) {
+        QTreeWidgetItem *Item = lvBoreholes->topLevelItem(I);
+        const TZAV_Profil *Borehole = ProfilOf(Item);
+        if (Borehole && Borehole->LocID() == ALocID && Borehole->Prj_ID() == APrj_ID)
+            return Item;
+    }
+    return nullptr;
+}
+
+int TStartPage::FirstShownRow() const
+{
+    for (int I = 0; I < lvBoreholes->topLevelItemCount(); ++I) {
+        if (!lvBoreholes->topLevelItem(I)->isHidden())
+            return I;
+    }
+    return -1;
+}
+
+int TStartPage::LastShownRow() const
+{
+    for (int I = lvBoreholes->topLevelItemCount() - 1; I >= 0; --I) {
+        if (!lvBoreholes->topLevelItem(I)->isHidden())
+            return I;
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -198,7 +583,7 @@ void TZAV3MainForm::OpenServerCatalogue(const QString &AAddress, const QString &
     for (;;) {
         bool LoginRefused = false;
         if (ConnectAndOpen(Address, Password, &LoginRefused)) {
-            SelectBoreholeRow(0);
+            SelectBoreholeRow(TabSheetStart->FirstShownRow());
             DatsetToActiveBorehole();
             return;
         }
@@ -239,7 +624,7 @@ void TZAV3MainForm::OpenCatalogueFile(const QString &APath)
             return;
     }
     if (ConnectAndOpen(Path)) {
-        SelectBoreholeRow(0);
+        SelectBoreholeRow(TabSheetStart->FirstShownRow());
         DatsetToActiveBorehole();
     }
 }
@@ -348,6 +733,8 @@ bool TZAV3MainForm::ConnectAndOpen(const QString &APath, const QString &APasswor
 
 void TZAV3MainForm::AfterOpenStammTable(TZavDataSet &ADataset)
 {
+    // The borehole selected before stays selected when the new list still shows it.
+    const TBoreholeKey Selected = KeyOf(ActiveBorehole());
     TabSheetStart->lvBoreholes->clear();
     FBoreholes->Clear();
     ADataset.First();
@@ -358,52 +745,87 @@ void TZAV3MainForm::AfterOpenStammTable(TZavDataSet &ADataset)
         ADataset.Next();
     }
     UpdateBoreholesView();
+    if (Selected.Valid) {
+        QTreeWidgetItem *Item = TabSheetStart->ItemOfBorehole(Selected.Prj_ID, Selected.LocID);
+        if (Item && !Item->isHidden()) {
+            SelectBoreholeRow(TabSheetStart->lvBoreholes->indexOfTopLevelItem(Item));
+            DatsetToActiveBorehole();
+        }
+    }
     ConnectionStateToGUI();
 }
 
 void TZAV3MainForm::UpdateBoreholesView()
 {
     QTreeWidget *List = TabSheetStart->lvBoreholes;
+    const TBoreholeKey Selected = KeyOf(ActiveBorehole());
     List->clear();
-    TUpdatesOff Frozen(List);
-    // Filled first and added in one step: one insertion instead of one per row.
-    QList<QTreeWidgetItem *> Items;
-    Items.reserve(FBoreholes->Count());
-    try {
-        for (TObject *Object : *FBoreholes) {
-            auto *Item = new QTreeWidgetItem;
-            Items.append(Item);
-            ZAV_Profil2LI(static_cast<TZAV_Profil *>(Object), Item);
+    {
+        TUpdatesOff Frozen(List);
+        // Added in the catalogue's order, sorted once after (at once, not when the event
+        // loop next runs: row numbers count from then on); also when an error stops the
+        // filling.
+        List->setSortingEnabled(false);
+        QList<QTreeWidgetItem *> Items;
+        auto AddAndSort = [&] {
+            // Filled first and added in one step: one insertion instead of one per row.
+            List->addTopLevelItems(Items);
+            List->setSortingEnabled(true);
+            TabSheetStart->ApplyFilter();
+        };
+        Items.reserve(FBoreholes->Count());
+        try {
+            for (TObject *Object : *FBoreholes) {
+                auto *Item = new TBoreholeItem;
+                Items.append(Item);
+                ZAV_Profil2LI(static_cast<TZAV_Profil *>(Object), Item);
+            }
+        } catch (...) {
+            AddAndSort();
+            throw;
         }
-    } catch (...) {
-        List->addTopLevelItems(Items);
-        throw;
+        AddAndSort();
     }
-    List->addTopLevelItems(Items);
+    if (Selected.Valid) {
+        QTreeWidgetItem *Item = TabSheetStart->ItemOfBorehole(Selected.Prj_ID, Selected.LocID);
+        if (Item && !Item->isHidden())
+            SelectBoreholeRow(List->indexOfTopLevelItem(Item));
+    }
 }
 
 void TZAV3MainForm::ZAV_Profil2LI(TZAV_Profil *AProfil, QTreeWidgetItem *AListItem) const
 {
     if (!AProfil || !AListItem)
         return;
-    for (int I = 1; I < TStartPage::colZsys + 1; ++I)
+    for (int I = 1; I < TStartPage::colCount; ++I)
         AListItem->setText(I, QString());
     AListItem->setData(TStartPage::colName, Qt::UserRole, QVariant::fromValue(static_cast<void *>(static_cast<TObject *>(AProfil))));
     AListItem->setText(TStartPage::colName, AProfil->Name());
+    // Identifiers read as they are stored, without digit grouping.
+    AListItem->setText(TStartPage::colLocID, QString::number(AProfil->LocID()));
+    AListItem->setText(TStartPage::colPrj_ID, AProfil->Prj_ID());
     AListItem->setText(TStartPage::colX, GeneralNumber(AProfil->X()));
     AListItem->setText(TStartPage::colY, GeneralNumber(AProfil->Y()));
     AListItem->setText(TStartPage::colXYsys, ClearTextOf(wbKSys, AProfil->XYsys()));
     AListItem->setText(TStartPage::colMaxDepth, GeneralNumber(AProfil->MaxDepth()));
     AListItem->setText(TStartPage::colZ, GeneralNumber(AProfil->Z()));
     AListItem->setText(TStartPage::colZsys, ClearTextOf(wbHSys, AProfil->Zsys()));
-    for (int Column : {TStartPage::colX, TStartPage::colY, TStartPage::colMaxDepth, TStartPage::colZ})
+    const std::pair<int, double> Numbers[] = {{TStartPage::colLocID, AProfil->LocID()}, {TStartPage::colX, AProfil->X()},
+                                              {TStartPage::colY, AProfil->Y()}, {TStartPage::colMaxDepth, AProfil->MaxDepth()},
+                                              {TStartPage::colZ, AProfil->Z()}};
+    for (const auto &[Column, Value] : Numbers) {
+        AListItem->setData(Column, TStartPage::SortRole, Value);
         AListItem->setTextAlignment(Column, Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 TZAV_Profil *TZAV3MainForm::GetActiveBorehole() const
 {
     const QList<QTreeWidgetItem *> Selected = TabSheetStart->lvBoreholes->selectedItems();
-    return Selected.isEmpty() ? nullptr : ProfilOf(Selected.constFirst());
+    // A row the filter hides is not worked on, even where it is still selected.
+    if (Selected.isEmpty() || Selected.constFirst()->isHidden())
+        return nullptr;
+    return ProfilOf(Selected.constFirst());
 }
 
 QTreeWidgetItem *TZAV3MainForm::FindDataObject(QTreeWidget *AListview, const TObject *ADataObject) const
@@ -437,16 +859,12 @@ bool TZAV3MainForm::DatsetToActiveBorehole()
 
 bool TZAV3MainForm::SelectBorehole(const QString &APrj_ID, int ALocID)
 {
-    QTreeWidget *List = TabSheetStart->lvBoreholes;
-    for (TObject *Object : *FBoreholes) {
-        const auto *Borehole = static_cast<const TZAV_Profil *>(Object);
-        if (Borehole->LocID() == ALocID && Borehole->Prj_ID() == APrj_ID) {
-            SelectBoreholeRow(List->indexOfTopLevelItem(FindDataObject(List, Borehole)));
-            return DatsetToActiveBorehole();
-        }
-    }
-    SelectBoreholeRow(-1);
-    return false;
+    QTreeWidgetItem *Item = TabSheetStart->ItemOfBorehole(APrj_ID, ALocID);
+    // The borehole the user is taken to must be seen: a filter that hides it goes.
+    if (Item && Item->isHidden())
+        TabSheetStart->ClearFilter();
+    SelectBoreholeRow(Item ? TabSheetStart->lvBoreholes->indexOfTopLevelItem(Item) : -1);
+    return Item && DatsetToActiveBorehole();
 }
 
 void TZAV3MainForm::SelectBoreholeRow(int ARow)
@@ -454,7 +872,7 @@ void TZAV3MainForm::SelectBoreholeRow(int ARow)
     QTreeWidget *List = TabSheetStart->lvBoreholes;
     List->clearSelection();
     QTreeWidgetItem *Item = ARow >= 0 ? List->topLevelItem(ARow) : nullptr;
-    if (Item) {
+    if (Item && !Item->isHidden()) {
         List->setCurrentItem(Item);
         Item->setSelected(true);
         List->scrollToItem(Item);
@@ -468,13 +886,19 @@ QString TZAV3MainForm::SuggestedFolder() const
     return QFileInfo(DMBorehole->Filename()).absolutePath();
 }
 
-TZAV_Profil *TZAV3MainForm::BoreholeToWorkOn()
+TZAV_Profil *TZAV3MainForm::BoreholeToWorkOn(bool AOptional)
 {
-    if (!DatabaseOpen())
+    if (!DatabaseOpen()) {
+        ShowCannotAct(WhyCannotAct(EditBorehole));
         return nullptr;
+    }
     // The rebuilt list releases every borehole a detail page might show.
     LeaveToStartPage();
-    return ActiveBorehole();
+    TZAV_Profil *Active = ActiveBorehole();
+    // Reached by the Delete key as well, and the list may have lost its row meanwhile.
+    if (!Active && !AOptional)
+        ShowCannotAct(WhyCannotAct(EditBorehole));
+    return Active;
 }
 
 void TZAV3MainForm::NewBoreholeExecute(QObject *)
@@ -542,6 +966,6 @@ void TZAV3MainForm::DeleteBoreholeExecute(QObject *)
         return;
     if (DMBorehole->DeleteBorehole(LocID, Prj_ID, true)) {
         DMBorehole->OpenTblBorehole();
-        SelectBoreholeRow(TabSheetStart->lvBoreholes->topLevelItemCount() - 1);
+        SelectBoreholeRow(TabSheetStart->LastShownRow());
     }
 }

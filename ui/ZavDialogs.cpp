@@ -153,9 +153,9 @@ void SetZavDialogs(std::unique_ptr<TZavDialogs> ADialogs)
     Current() = std::move(ADialogs);
 }
 
-void ShowErrorMessage(QWidget *AParent, const QString &AText)
+void ShowErrorMessage(QWidget *AParent, const QString &AHeading, const QString &AText)
 {
-    ZavDialogs().MessageDlg(AParent, TZavDialogs::mkError, AText, QString(), TZavDialogs::mbOK);
+    ZavDialogs().MessageDlg(AParent, TZavDialogs::mkError, AHeading, AText, TZavDialogs::mbOK);
 }
 
 bool InstallGermanQtTranslations()

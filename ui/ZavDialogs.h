@@ -77,6 +77,6 @@ void SetZavDialogs(std::unique_ptr<TZavDialogs> ADialogs);
 // false when they are not installed.
 bool InstallGermanQtTranslations();
 
-// Shows an error's text in a message box: what the window does with every error that a
-// command does not handle itself.
-void ShowErrorMessage(QWidget *AParent, const QString &AText);
+// Shows an error's text in a message box under a short heading: what the window does with
+// every error that a command does not handle itself.
+void ShowErrorMessage(QWidget *AParent, const QString &AHeading, const QString &AText);

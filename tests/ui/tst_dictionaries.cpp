@@ -286,7 +286,8 @@ void TestDictionaries::dictionaryFileLoadsOrChangesNothing()
         QCOMPARE(D.LBoxItems->count(), 20);
     });
     QCOMPARE(FDialogs->Messages(),
-             QStringList{u"Die Wörterbuchdatei „%1“ ist beschädigt oder unvollständig. | "_s.arg(Native(Damaged))});
+             QStringList{u"„Wörterbuchdatei laden“ wurde nicht ausgeführt | "
+                         u"Die Wörterbuchdatei „%1“ ist beschädigt oder unvollständig."_s.arg(Native(Damaged))});
     QVERIFY(ZAV_Dictionaries != Before);
     QCOMPARE(ZAV_Dictionaries->Count(), 20);
 }
@@ -321,7 +322,8 @@ void TestDictionaries::nonDictionaryFileChangesNothing()
         QCOMPARE(Lines(D.LBoxItems), Listed);
     });
     QCOMPARE(FDialogs->Messages(),
-             QStringList{u"Die Datei „%1“ ist keine Wörterbuchdatei. %2 | "_s.arg(Native(File), reason)});
+             QStringList{u"„Wörterbuchdatei laden“ wurde nicht ausgeführt | "
+                         u"Die Datei „%1“ ist keine Wörterbuchdatei. %2"_s.arg(Native(File), reason)});
     QCOMPARE(ZAV_Dictionaries, Before);
     QCOMPARE(ZAV_Dictionaries->Count(), 21);
     QCOMPARE(ZAV_Dictionaries->GetDictionary(wbPetro)->Count(), Petro);

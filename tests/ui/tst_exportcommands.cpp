@@ -1,8 +1,11 @@
 // "Schichtenverzeichnis drucken..." and "Bohrungen exportieren..." driven through the real
 // window: what the dialogs ask, the files written, the edit of a shown page written first,
 // a failure named in a message that leaves no file, file names suggested from any borehole
-// name, and CSV text that a spreadsheet would run as a formula.
+// name, and CSV text that a spreadsheet would run as a formula. The sheet names every
+// master value as the details page does; the export dialog starts with the table and
+// folder of the last export, after a restart too.
 
+#include "AppSettings.h"
 #include "DetailsPage.h"
 #include "ExportDialog.h"
 #include "LocaleGuard.h"
@@ -26,6 +29,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The lines of page 1 as pdftotext -layout sets them, blanks made one and ligatures
+// ("ﬁ") their letters: a caption and the value beside it read as one line.
+QStringList PdfLines(const QString &APath)
+{
+    QProcess P;
+    P.start(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-enc"_s, u"UTF-8"_s, APath, u"-"_s});
+    if (!P.waitForFinished(60000) || P.exitCode() != 0)
+        qFatal("pdftotext -layout failed");
+    QStringList Lines;
+    for (const QString &Line : QString::fromUtf8(P.readAllStandardOutput()).split(u'\n'))
+        Lines.append(Line.normalized(QString::NormalizationForm_KC).simplified());
+    return Lines;
+}
+
 QString PdfText(const QString &APath)
 {
     QProcess P;
@@ -42,11 +59,15 @@ class TestExportCommands : public TWindowTest
     Q_OBJECT
 
 private slots:
+    void init();
     void commandsNeedACatalogue();
     void printSheetOfTheSelectedBorehole();
+    void sheetShowsWhatTheDetailsPageShows();
     void printWritesTheShownEditFirst();
     void exportChoosesKindAndScope_data();
     void exportChoosesKindAndScope();
+    void exportRemembersTableAndFolder_data();
+    void exportRemembersTableAndFolder();
     void failedExportIsNamedAndLeavesNoFile();
     void writingOverTheOpenCatalogueIsRefused_data();
     void writingOverTheOpenCatalogueIsRefused();
@@ -64,6 +85,13 @@ private slots:
 private:
     QString OpenTwoBoreholes();
 };
+
+void TestExportCommands::init()
+{
+    TWindowTest::init();
+    // The settings live as long as this program: each test starts with no export noted.
+    ZavUserSettings().remove(u"Export"_s);
+}
 
 QString TestExportCommands::OpenTwoBoreholes()
 {
@@ -111,6 +139,53 @@ void TestExportCommands::printSheetOfTheSelectedBorehole()
     QVERIFY2(Text.contains(u"Mittelsand, schwach feinsandig, kiesig"_s), qPrintable(Text));
     QVERIFY(Text.contains(u"2,50"_s));
     QVERIFY(!Text.contains(u"Brunnen Süd"_s));
+}
+
+void TestExportCommands::sheetShowsWhatTheDetailsPageShows()
+{
+    const TLocaleGuard Guard(QLocale(QLocale::German, QLocale::Germany));
+    // Codes of the built-in set beside codes it lacks (BART, BVER, BZW).
+    OpenCatalogue(*FForm, *FDialogs,
+                  MakeCatalogue(FDir->path(),
+                                {u"INSERT INTO S3STAMM (PRJ_ID,LOCID,RECID,ANAME,XCOORD,YCOORD,EPSG,KSYS,KFIND,ZCOORDB,"
+                                  "ZCOORDE,HSYS,HFIND,BLAND,TK25,ARFACH,BART,BVER,BZW,VERTR) VALUES ('ZAVGEN',1,1,"
+                                  "'Brunnen Nord',3456789.125,5432109.5,31467,'GK3','D25',312.25,12.5,'HN','B','BW',"
+                                  "'7916','BD','B','X','GWM','V1')"_s}));
+    CommandOf(*FForm, "EditBorehole")->trigger();
+    // Every captioned field of the page with what it shows.
+    QList<std::pair<QString, QString>> Shown;
+    for (const QLabel *Label : FForm->TabSheetBHDetails->findChildren<QLabel *>()) {
+        QString Value;
+        if (const auto *Edit = qobject_cast<const QLineEdit *>(Label->buddy()))
+            Value = Edit->text();
+        else if (const auto *Combo = qobject_cast<const QComboBox *>(Label->buddy()))
+            // The page marks a code the set lacks; the sheet prints the code.
+            Value = Combo->currentText().remove(u" (nicht im Wörterbuch)"_s);
+        else
+            continue;
+        Shown.append({Label->text().remove(u'&'), Value});
+    }
+    const auto Captions = [&] {
+        QStringList Result;
+        for (const auto &Pair : std::as_const(Shown))
+            Result.append(Pair.first);
+        return Result;
+    }();
+    QVERIFY2(Captions.contains(u"Bestimmungsart der Koordinaten"_s) && Captions.contains(u"Bestimmungsart der Höhe"_s),
+             qPrintable(Captions.join(u", ")));
+
+    const QString Pdf = QDir(FDir->path()).filePath(u"Nord.pdf"_s);
+    FDialogs->FilePaths = {Pdf};
+    CommandOf(*FForm, "PrintLayerSheet")->trigger();
+    const QStringList Lines = PdfLines(Pdf);
+    for (const auto &[Caption, Value] : std::as_const(Shown)) {
+        QVERIFY2(!Value.isEmpty(), qPrintable(Caption));
+        // The sheet adds the code after a clear text.
+        const auto Line = std::find_if(Lines.cbegin(), Lines.cend(), [&](const QString &L) {
+            return L == Caption + u' ' + Value || L.startsWith(Caption + u' ' + Value + u" ("_s);
+        });
+        QVERIFY2(Line != Lines.cend(), qPrintable(u"„%1 %2“ not in:\n%3"_s.arg(Caption, Value, Lines.join(u'\n'))));
+    }
 }
 
 void TestExportCommands::printWritesTheShownEditFirst()
@@ -170,6 +245,53 @@ void TestExportCommands::exportChoosesKindAndScope()
     QCOMPARE(Lines.join(u'|'), expected);
 }
 
+void TestExportCommands::exportRemembersTableAndFolder_data()
+{
+    QTest::addColumn<bool>("folderRemoved");
+    QTest::newRow("folder still there") << false;
+    QTest::newRow("folder removed: the catalogue's folder") << true;
+}
+
+void TestExportCommands::exportRemembersTableAndFolder()
+{
+    QFETCH(bool, folderRemoved);
+    const QString Catalogue = OpenTwoBoreholes();
+    const QString Folder = QDir(FDir->path()).filePath(u"Ablage"_s);
+    QVERIFY(QDir().mkpath(Folder));
+    QStringList Offered; // the table the dialog starts with, each time
+    QString Choose = u"Wasserstände"_s;
+    FDialogs->OnDialog = [&](QDialog *ADialog) {
+        auto *Dialog = qobject_cast<TExportDialog *>(ADialog);
+        if (!Dialog)
+            return int(QDialog::Rejected);
+        Offered.append(Dialog->cmbExportKind->currentText());
+        if (!Choose.isEmpty())
+            Dialog->cmbExportKind->setCurrentIndex(Dialog->cmbExportKind->findText(Choose));
+        return int(QDialog::Accepted);
+    };
+    const QString Csv = QDir(Folder).filePath(u"Pegel.csv"_s);
+    FDialogs->FilePaths = {Csv};
+    CommandOf(*FForm, "ExportBoreholes")->trigger();
+    QVERIFY(FileBytes(Csv).startsWith("\xEF\xBB\xBFLOCID"));
+    QCOMPARE(Offered, QStringList{u"Bohrungen (Stammdaten)"_s});
+
+    // The program started anew.
+    FForm.reset();
+    FForm = std::make_unique<TZAV3MainForm>();
+    FForm->show();
+    OpenCatalogue(*FForm, *FDialogs, Catalogue);
+    if (folderRemoved)
+        QVERIFY(QDir(Folder).removeRecursively());
+    Choose.clear();
+    FDialogs->FilePaths = {QString()};
+    CommandOf(*FForm, "ExportBoreholes")->trigger();
+    QCOMPARE(Offered.last(), u"Wasserstände"_s);
+    QCOMPARE(FDialogs->Shown.last().Kind, u"save"_s);
+    const QFileInfo Suggested(FDialogs->Shown.last().Request.Directory);
+    QCOMPARE(Suggested.fileName(), u"Wasserstände.csv"_s);
+    QCOMPARE(Suggested.absolutePath(), folderRemoved ? QFileInfo(Catalogue).absolutePath() : Folder);
+}
+
 void TestExportCommands::failedExportIsNamedAndLeavesNoFile()
 {
     OpenTwoBoreholes();
@@ -179,7 +301,9 @@ void TestExportCommands::failedExportIsNamedAndLeavesNoFile()
     CommandOf(*FForm, "ExportBoreholes")->trigger();
     QCOMPARE(FDialogs->Shown.last().Kind, u"message"_s);
     QCOMPARE(FDialogs->Shown.last().MsgKind, TZavDialogs::mkError);
-    QVERIFY2(FDialogs->Shown.last().Heading.contains(Csv), qPrintable(FDialogs->Shown.last().Heading));
+    // The heading names the command, the text what went wrong.
+    QCOMPARE(FDialogs->Shown.last().Heading, u"„Bohrungen exportieren“ wurde nicht ausgeführt"_s);
+    QVERIFY2(FDialogs->Shown.last().Text.contains(Csv), qPrintable(FDialogs->Shown.last().Text));
     QVERIFY(!QFileInfo::exists(Csv));
     // The catalogue stays open and usable.
     QVERIFY(CommandOf(*FForm, "ExportBoreholes")->isEnabled());

@@ -47,6 +47,12 @@ private slots:
     void longClearTextsAreNotCutSilently();
     void hintsFollowEveryWriteBack();
     void untouchedLayersAreNeverWritten();
+    void unknownCodesAreMarked_data();
+    void unknownCodesAreMarked();
+    void topsFollowTheBasesAbove_data();
+    void topsFollowTheBasesAbove();
+    void tabFollowsTheScreen();
+    void codeFieldsWidenWithTheWindow();
 
 private:
     // A catalogue with borehole 1 and its layers made through the data module; the
@@ -102,9 +108,9 @@ void TestLayerPage::listAndPanelShowTheLayers()
                {u"UPDATE S3SCHDAT SET PETRO='mS,fs2', FARBE='bn', STRAT='qh' WHERE RECID=1"_s,
                 u"UPDATE S3SCHDAT SET SART='xy', PETRO='G' WHERE RECID=3"_s});
     const QString Petro = MakeNiceText(ParsePetroText(u"mS,fs2"));
-    QCOMPARE(ListRowTexts(List()), QStringList({u"2,00|%1|%2||%3|0"_s.arg(Petro, ParseColor(u"bn"), ParseStrat(u"qh")),
-                                      u"12,50||||ERST|1"_s.replace(u"ERST"_s, ParseStrat(QString())),
-                                      u"  %1|%2||||"_s.arg(ParseSArtText(u"xy"), MakeNiceText(ParsePetroText(u"G")))}));
+    QCOMPARE(ListRowTexts(List()), QStringList({u"0,00|2,00|%1|%2||%3|0"_s.arg(Petro, ParseColor(u"bn"), ParseStrat(u"qh")),
+                                      u"2,00|12,50||||ERST|1"_s.replace(u"ERST"_s, ParseStrat(QString())),
+                                      u"|  %1|%2||||"_s.arg(ParseSArtText(u"xy"), MakeNiceText(ParsePetroText(u"G")))}));
     // The first row is active: its fields are in the panel, its clear texts beside them.
     QCOMPARE(Page()->ActiveLayer()->RecID(), 1);
     QVERIFY(Page()->edtLayerPetro->isEnabled());
@@ -538,6 +544,161 @@ void TestLayerPage::newRecordsTakeTheCursor()
     QVERIFY(Focus);
     QCOMPARE(Focus->objectName(), field);
     QVERIFY(FForm->PageControl1->currentWidget()->isAncestorOf(Focus));
+}
+
+void TestLayerPage::unknownCodesAreMarked_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("unknown");
+    QTest::newRow("known code") << u"edtLayerPetro"_s << u"S"_s << QStringList();
+    QTest::newRow("one of two unknown") << u"edtLayerPetro"_s << u"S,Xq"_s << QStringList{u"Xq"_s};
+    QTest::newRow("empty") << u"edtLayerPetro"_s << QString() << QStringList();
+    QTest::newRow("grade on a code without grades") << u"edtLayerPetro"_s << u"S,G9"_s << QStringList{u"G9"_s};
+    QTest::newRow("two unknown, in order") << u"edtLayerPetro"_s << u"qq,S,zz"_s << QStringList{u"qq"_s, u"zz"_s};
+    QTest::newRow("markup typed is text") << u"edtLayerPetro"_s << u"S,<b>"_s << QStringList{u"<b>"_s};
+    // The colour reader names the rest it could not read, separator included.
+    QTest::newRow("colour") << u"edtLayerColor"_s << u"bn,xx"_s << QStringList{u",xx"_s};
+    QTest::newRow("stratigraphy") << u"edtLayerStrati"_s << u"qh,qqq"_s << QStringList{u"qqq"_s};
+}
+
+void TestLayerPage::unknownCodesAreMarked()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, unknown);
+    ShowLayers({1});
+    auto *Edit = Page()->findChild<QLineEdit *>(field);
+    QVERIFY(Edit);
+    TClearTextLabel *Label = nullptr;
+    for (TClearTextLabel *L : Page()->findChildren<TClearTextLabel *>()) {
+        if (L->parentWidget() == Edit->parentWidget() && L->y() == Edit->y() && L->isVisible())
+            Label = L;
+    }
+    QVERIFY(Label);
+    Edit->setText(u"S"_s); // a change even for the empty row
+    Edit->setText(typed);
+    QCOMPARE(Label->UnknownCodes(), unknown);
+    // The clear text itself is unchanged; only its display marks the codes.
+    const QString Marked = Label->MarkedText();
+    const QString Style = u"<span style=\"color:#c00000; text-decoration:underline\">"_s;
+    QCOMPARE(Marked.count(Style), unknown.size());
+    for (const QString &Code : unknown) {
+        QVERIFY2(Marked.contains(Style + Code.toHtmlEscaped() + u"</span>"_s), qPrintable(Marked));
+        QVERIFY2(Label->toolTip().contains(Code.toHtmlEscaped()), qPrintable(Label->toolTip()));
+    }
+    QVERIFY(!Marked.contains(u"<b>"_s));
+    if (unknown.isEmpty()) {
+        QCOMPARE(Label->toolTip(), QString());
+    } else {
+        QVERIFY2(Label->toolTip().contains(unknown.size() == 1 ? u"Unbekanntes Kürzel: "_s : u"Unbekannte Kürzel: "_s),
+                 qPrintable(Label->toolTip()));
+        QVERIFY(!Label->toolTip().contains(u"<b><b>"_s));
+    }
+    // Painted, the marks show in red.
+    const QImage Shot = Label->grab().toImage();
+    bool Red = false;
+    for (int Y = 0; Y < Shot.height() && !Red; ++Y) {
+        for (int X = 0; X < Shot.width() && !Red; ++X) {
+            const QColor C = Shot.pixelColor(X, Y);
+            Red = C.red() > 150 && C.green() < 90 && C.blue() < 90;
+        }
+    }
+    QCOMPARE(Red, !unknown.isEmpty());
+    const QString Shots = qEnvironmentVariable("ZAVREX_SHOT_DIR");
+    if (!Shots.isEmpty())
+        Shot.save(u"%1/unknown-%2.png"_s.arg(Shots, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+}
+
+void TestLayerPage::topsFollowTheBasesAbove_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("tops");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("topAfter");
+    QTest::newRow("de_DE") << u"de_DE"_s << QStringList{u"0,00"_s, u"2,00"_s, QString(), u"12,50"_s} << u"3,25"_s
+                           << u"3,25"_s;
+    QTest::newRow("en_US") << u"en_US"_s << QStringList{u"0.00"_s, u"2.00"_s, QString(), u"12.50"_s} << u"3.25"_s
+                           << u"3.25"_s;
+}
+
+void TestLayerPage::topsFollowTheBasesAbove()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, tops);
+    QFETCH(QString, typed);
+    QFETCH(QString, topAfter);
+    TLocaleGuard Guard{QLocale(locale)};
+    // The top of a layer is the base of the one above; a sublayer has no depth of its own.
+    ShowLayers({2, 12.5, 20}, {0, 1, 0});
+    QCOMPARE(List()->headerItem()->text(TLayerPage::colTop), u"von [m]"_s);
+    QCOMPARE(List()->headerItem()->text(TLayerPage::colDepth), u"Tiefe UK [m]"_s);
+    QStringList Shown;
+    for (int I = 0; I < List()->topLevelItemCount(); ++I)
+        Shown.append(List()->topLevelItem(I)->text(TLayerPage::colTop));
+    QCOMPARE(Shown, tops);
+    // A new base, once written back, is the top of the layer below.
+    Page()->edtLayerDepth->setText(typed);
+    Select(1);
+    QCOMPARE(List()->topLevelItem(1)->text(TLayerPage::colTop), topAfter);
+    QCOMPARE(List()->topLevelItem(0)->text(TLayerPage::colTop), tops[0]);
+}
+
+void TestLayerPage::tabFollowsTheScreen()
+{
+    ShowLayers({1});
+    FForm->resize(1229, 660);
+    QApplication::processEvents();
+    // From the list through its commands to the fields from top to bottom, then the profile.
+    QList<QWidget *> Expected{Page()->findChild<QWidget *>(u"BtnNewLayer"_s), Page()->findChild<QWidget *>(u"BtnNewSublayer"_s),
+                              Page()->findChild<QWidget *>(u"BtnDeleteLayer"_s)};
+    for (QLineEdit *Edit : {Page()->edtLayerDepth, Page()->edtLayerPetro, Page()->edtLayerColor, Page()->edtLayerGenese,
+                            Page()->edtLayerStrati, Page()->edtZusatz, Page()->edtErgbem, Page()->edtBeschBV,
+                            Page()->edtBeschBG, Page()->edtGruppe, Page()->edtKalkgeh})
+        Expected.append(Edit);
+    QWidget *At = List();
+    for (QWidget *Next : std::as_const(Expected)) {
+        QVERIFY(Next);
+        At = NextByTab(At);
+        QCOMPARE(At->objectName(), Next->objectName());
+    }
+    // The profile beside them comes last, never before the list.
+    At = NextByTab(At);
+    QVERIFY2(At->objectName() == u"BtnProfileFit"_s || At->objectName() == u"ProfileView"_s, qPrintable(At->objectName()));
+    // Every field stays above the one after it on the screen.
+    for (qsizetype I = 4; I < Expected.size(); ++I)
+        QVERIFY2(Expected[I]->mapTo(Page(), QPoint()).y() > Expected[I - 1]->mapTo(Page(), QPoint()).y(),
+                 qPrintable(Expected[I]->objectName()));
+}
+
+void TestLayerPage::codeFieldsWidenWithTheWindow()
+{
+    ShowLayers({1});
+    const auto Widths = [&](const QSize &ASize) {
+        FForm->resize(ASize);
+        QApplication::processEvents();
+        return std::make_pair(Page()->edtLayerPetro->width(), Page()->LblPetroClear->width());
+    };
+    const auto Small = Widths(QSize(1229, 660));
+    const auto Wide = Widths(QSize(1800, 800));
+    QVERIFY2(Wide.first > Small.first + 100, qPrintable(u"%1 -> %2"_s.arg(Small.first).arg(Wide.first)));
+    QVERIFY2(Wide.second > Small.second, qPrintable(u"%1 -> %2"_s.arg(Small.second).arg(Wide.second)));
+    // The depth stays a short field; the clear text stays right of its field.
+    QVERIFY2(Page()->edtLayerDepth->width() < Wide.first / 2, qPrintable(QString::number(Page()->edtLayerDepth->width())));
+    const int EditRight = Page()->edtLayerPetro->geometry().right();
+    QVERIFY(Page()->LblPetroClear->geometry().left() > EditRight);
+    // A long petrography still shows its whole text in the tool tip of its clear text.
+    Widths(QSize(500, 600));
+    Page()->edtLayerPetro->setText(u"mS,fs2,g3,u4,h,k5,gs1,mS,fs2,g3,u4,h,Xq"_s);
+    QVERIFY(Page()->LblPetroClear->toolTip().contains(Page()->LblPetroClear->text().left(20).toHtmlEscaped()));
+    QVERIFY(Page()->LblPetroClear->toolTip().contains(u"Xq"_s));
+    const QString Shots = qEnvironmentVariable("ZAVREX_SHOT_DIR");
+    if (!Shots.isEmpty()) {
+        for (const QSize &Size : {QSize(1229, 660), QSize(500, 600)}) {
+            Widths(Size);
+            FForm->grab().save(u"%1/layers-unknown-%2x%3.png"_s.arg(Shots).arg(Size.width()).arg(Size.height()));
+        }
+    }
 }
 
 QTEST_MAIN(TestLayerPage)

@@ -281,6 +281,30 @@ void TestLayerProfile::recordPagesMarkTheirRecord()
     QCOMPARE(Marked(), 1);
     // The mark moved in the picture too.
     QVERIFY(View->viewport()->grab().toImage() != First);
+    if (samples) {
+        // In the default window the column and the marked sample's bar are both in view.
+        FForm->resize(1229, 660);
+        QApplication::processEvents();
+        const TZavProfileLayout L = View->Layout();
+        const double BarX = L.SampleLeft() + L.Mm(0.8);
+        const QRectF Column = L.ColumnRect();
+        const int Width = View->viewport()->width();
+        QVERIFY2(Column.left() >= 0 && Column.right() <= Width && BarX >= 0 && BarX <= Width,
+                 qPrintable(u"column %1..%2, bar %3, view %4"_s.arg(Column.left()).arg(Column.right()).arg(BarX).arg(Width)));
+        // Still a drawing one can read: not below half its size.
+        QVERIFY(L.Scale().UnitsPerMm >= View->logicalDpiY() / 25.4 / 2 - 0.01);
+        // Given room (the profile widened with the splitter), the drawing is back at its full size.
+        FForm->resize(2400, 900);
+        Page->SplitterProfile->setSizes({1000, 1300});
+        QApplication::processEvents();
+        QCOMPARE(View->Layout().Scale().UnitsPerMm, View->logicalDpiY() / 25.4);
+        const QString Shots = qEnvironmentVariable("ZAVREX_SHOT_DIR");
+        if (!Shots.isEmpty()) {
+            FForm->resize(1229, 660);
+            QApplication::processEvents();
+            FForm->grab().save(u"%1/samples-1229x660.png"_s.arg(Shots));
+        }
+    }
     Page->List->clearSelection();
     QCOMPARE(Marked(), -1);
 }
@@ -349,6 +373,18 @@ void TestLayerProfile::pageFitsTheWindow()
     }
     if (size.width() >= 1000)
         QVERIFY2(View()->width() >= 250, qPrintable(QString::number(View()->width())));
+    // No caption is cut, and no caption, field or clear text runs into the next.
+    QList<QRect> Taken;
+    for (QWidget *W : Page()->PanelLayerFields->findChildren<QWidget *>()) {
+        if (!W->isVisibleTo(Page()))
+            continue;
+        if (auto *Caption = qobject_cast<QLabel *>(W); Caption && Caption->buddy())
+            QVERIFY2(Caption->width() >= Caption->sizeHint().width(), qPrintable(Caption->text()));
+        const QRect R(W->mapTo(Page(), QPoint()), W->size());
+        for (const QRect &Other : std::as_const(Taken))
+            QVERIFY2(!R.intersects(Other), qPrintable(W->objectName()));
+        Taken.append(R);
+    }
     const QString Shots = qEnvironmentVariable("ZAVREX_SHOT_DIR");
     if (!Shots.isEmpty())
         FForm->grab().save(u"%1/layerprofile-%2x%3.png"_s.arg(Shots).arg(size.width()).arg(size.height()));

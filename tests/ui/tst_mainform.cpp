@@ -154,7 +154,9 @@ void TestMainForm::commandsAndControlsAreNamed()
     for (const char *Name : Names)
         QVERIFY2(!Command(Name)->text().isEmpty(), Name);
     QCOMPARE(Command("CreateDatabase")->text(), u"Neu"_s);
-    QCOMPARE(Command("CreateDatabase")->toolTip(), u"Erstellt eine neue Datenbank"_s);
+    // The tool tip tells the key as well.
+    QCOMPARE(Command("CreateDatabase")->toolTip(),
+             u"Erstellt eine neue Datenbank (%1)"_s.arg(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
     QCOMPARE(Command("CreateDatabase")->shortcut(), QKeySequence(QKeySequence::New));
     QCOMPARE(Command("OpenDatabase")->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(Command("ProgramExit")->shortcut(), QKeySequence(QKeySequence::Quit));
@@ -198,8 +200,8 @@ void TestMainForm::commandsAndControlsAreNamed()
     QStringList Captions;
     for (int C = 0; C < Header->columnCount(); ++C)
         Captions.append(Header->text(C));
-    QCOMPARE(Captions, QStringList({u"Bezeichnung"_s, u"X"_s, u"Y"_s, u"Koordinatensystem"_s, u"Endteufe [m]"_s,
-                                    u"Höhe Bohransatzpunkt [m]"_s, u"Höhensystem"_s}));
+    QCOMPARE(Captions, QStringList({u"Bezeichnung"_s, u"ID"_s, u"Projekt"_s, u"X"_s, u"Y"_s, u"Koordinatensystem"_s,
+                                    u"Endteufe [m]"_s, u"Höhe Bohransatzpunkt [m]"_s, u"Höhensystem"_s}));
     QCOMPARE(FForm->TabSheetStart->lvBoreholes->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
@@ -380,11 +382,11 @@ void TestMainForm::openShowsTheList_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("de_DE") << u"de_DE"_s
-                           << QStringList({u"B1|3456789,5|5678901,25|%1|12,5|101,75|%2"_s, u"B2|0|0|XYZ|0|0|"_s,
-                                           u"|-1E-20|1234567890123,45||0|0|"_s});
+                           << QStringList({u"B1|4||3456789,5|5678901,25|%1|12,5|101,75|%2"_s, u"B2|7||0|0|XYZ|0|0|"_s,
+                                           u"|9||-1E-20|1234567890123,45||0|0|"_s});
     QTest::newRow("en_US") << u"en_US"_s
-                           << QStringList({u"B1|3456789.5|5678901.25|%1|12.5|101.75|%2"_s, u"B2|0|0|XYZ|0|0|"_s,
-                                           u"|-1E-20|1234567890123.45||0|0|"_s});
+                           << QStringList({u"B1|4||3456789.5|5678901.25|%1|12.5|101.75|%2"_s, u"B2|7||0|0|XYZ|0|0|"_s,
+                                           u"|9||-1E-20|1234567890123.45||0|0|"_s});
 }
 
 void TestMainForm::openShowsTheList()
@@ -491,7 +493,7 @@ void TestMainForm::failedTemplateWriteIsReported()
     FDialogs->FilePaths = {FDir->filePath(u"fehlt/neu.sqlite"_s)};
     Command("CreateDatabase")->trigger();
     QCOMPARE(FDialogs->Messages().size(), 1);
-    QVERIFY2(FDialogs->Shown.last().Heading.contains(u"fehlt/neu.sqlite"_s), qPrintable(FDialogs->Shown.last().Heading));
+    QVERIFY2(FDialogs->Shown.last().Text.contains(u"fehlt/neu.sqlite"_s), qPrintable(FDialogs->Shown.last().Text));
     QVERIFY(!QFileInfo::exists(FDir->filePath(u"fehlt"_s)));
     // No connection was attempted: the open catalogue stays.
     QCOMPARE(FForm->windowTitle(), u"Zavrex - "_s + Good);
@@ -507,7 +509,7 @@ void TestMainForm::raisingHandlerShowsItsMessage()
     FDialogs->Shown.clear();
     Command("NewBorehole")->trigger();
     QCOMPARE(FDialogs->Messages().size(), 1);
-    QVERIFY2(FDialogs->Shown.last().Heading.contains(u"S3STAMM"_s), qPrintable(FDialogs->Shown.last().Heading));
+    QVERIFY2(FDialogs->Shown.last().Text.contains(u"S3STAMM"_s), qPrintable(FDialogs->Shown.last().Text));
     QCOMPARE(FDialogs->Shown.last().MsgKind, TZavDialogs::mkError);
     QVERIFY(FForm->isVisible());
     // The window still works: another catalogue opens.
@@ -529,7 +531,7 @@ void TestMainForm::damagedCatalogueIsDropped()
     FDialogs->Shown.clear();
     Command("NewBorehole")->trigger();
     QCOMPARE(FDialogs->Messages().size(), 1);
-    QVERIFY2(FDialogs->Shown.last().Heading.contains(u"beschädigt"_s), qPrintable(FDialogs->Shown.last().Heading));
+    QVERIFY2(FDialogs->Shown.last().Text.contains(u"beschädigt"_s), qPrintable(FDialogs->Shown.last().Text));
     QCOMPARE(FForm->windowTitle(), u"Zavrex"_s);
     QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 0);
     QCOMPARE(FForm->Boreholes()->Count(), 0);

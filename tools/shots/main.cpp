@@ -7,7 +7,9 @@
 // the export and server connect dialogs, the opened "Datei" menu and the layer record
 // sheet of the first borehole (layer-sheet.pdf) and its drawn profile (profile.png), three
 // boreholes side by side (side-by-side.png) and their dialog (side-by-side-dialog*.png);
-// for looking at layouts without a display, and for the README's pictures (docs/).
+// for looking at layouts without a display, and for the README's pictures (docs/); the
+// pictures of the manual go to OUTDIR/handbuch/ (docs/handbuch/), and the manual window
+// itself to OUTDIR/manual*.png.
 
 #include "DMBorehole.h"
 #include "DMDict.h"
@@ -28,21 +30,25 @@
 #include "SearchPanel.h"
 #include "FormZAVDict.h"
 #include "MainForm.h"
+#include "ManualWindow.h"
 #include "StartPage.h"
 #include "ZavDialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -82,6 +88,25 @@ void Grab(TZAV3MainForm &AForm, const QString &AOutDir, const QString &APage)
     }
 }
 
+// A picture of the manual (docs/handbuch/): narrower than the default window, so that it
+// fits the manual's page unscaled, and in 256 colours, so that it stays small; AHeight
+// cuts off an empty lower part.
+void GrabForManual(TZAV3MainForm &AForm, const QString &AOutDir, const QString &AName, int AHeight = 0)
+{
+    const QSize Before = AForm.size();
+    AForm.resize(720, 600);
+    QApplication::processEvents();
+    QImage Shot = AForm.grab().toImage();
+    if (AHeight > 0)
+        Shot = Shot.copy(0, 0, Shot.width(), std::min(AHeight, Shot.height()));
+    Shot = Shot.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    QDir(AOutDir).mkpath(QStringLiteral("handbuch"));
+    // For PNG the quality is the inverse of the compression: 0 packs tightest.
+    Shot.save(QDir(AOutDir).filePath(QStringLiteral("handbuch/%1.png").arg(AName)), "PNG", 0);
+    AForm.resize(Before);
+    QApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,6 +117,9 @@ int main(int argc, char **argv)
     // Neither the user's settings nor a kept dictionary set: the same pictures everywhere,
     // and no recent catalogue left behind in a folder about to go.
     QStandardPaths::setTestModeEnabled(true);
+    // QSettings does not follow the test mode: a folder of its own for this run.
+    QTemporaryDir SettingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, SettingsDir.path());
     const QStringList Args = App.arguments();
     if (Args.size() != 2) {
         std::fprintf(stderr, "usage: zavrex-shots OUTDIR\n");
@@ -112,8 +140,10 @@ int main(int argc, char **argv)
     {
         TZAV3MainForm Form;
         Form.show();
+        GrabForManual(Form, OutDir, QStringLiteral("ohne-katalog"), 200);
         Form.OpenDatabaseExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("start"));
+        GrabForManual(Form, OutDir, QStringLiteral("startseite"));
         // The layer record sheet of the selected borehole, and the export dialog.
         if (const TZAV_Profil *B = Form.ActiveBorehole()) {
             WriteLayerSheetFile(*DMBorehole, {B->LocID(), B->Prj_ID()}, QDir(OutDir).filePath(QStringLiteral("layer-sheet.pdf")));
@@ -172,6 +202,7 @@ int main(int argc, char **argv)
         }
         Form.EditBoreholeExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("details"));
+        GrabForManual(Form, OutDir, QStringLiteral("stammdaten"));
         {
             // The hints of the checks, with the values put back before the page is left.
             TDetailsPage *Details = Form.TabSheetBHDetails;
@@ -186,11 +217,13 @@ int main(int argc, char **argv)
         Form.BtnBackClick(nullptr);
         Form.ShowLayersExecute(nullptr);
         Grab(Form, OutDir, QStringLiteral("layers"));
+        GrabForManual(Form, OutDir, QStringLiteral("schichten"));
         // The layer page with the search panel beside it, looking up a code.
         Form.ViewSearchPanelExecute(nullptr);
         Form.PanelSearch->rbAbbr->setChecked(true);
         Form.PanelSearch->edtSearch->setText(QStringLiteral("fs"));
         Grab(Form, OutDir, QStringLiteral("layers-search"));
+        GrabForManual(Form, OutDir, QStringLiteral("suchfeld"));
         Form.ViewSearchPanelExecute(nullptr);
         Form.BtnBackClick(nullptr);
         Form.ShowWaterlevelsExecute(nullptr);
@@ -211,6 +244,29 @@ int main(int argc, char **argv)
             Layers->lvLayers->setCurrentItem(Layers->lvLayers->topLevelItem(0));
             Grab(Form, OutDir, QStringLiteral("layers-hints"));
             Form.BtnBackClick(nullptr);
+        }
+        {
+            // The manual at a small size: its beginning, a page with a picture and the
+            // tables of the commands and of the messages.
+            TManualWindow *Manual = ShowManualWindow(&Form);
+            Manual->resize(800, 600);
+            const std::pair<QString, QString> Views[] = {
+                {QStringLiteral("manual"), QString()},
+                {QStringLiteral("manual-startseite"), QStringLiteral("startseite")},
+                {QStringLiteral("manual-befehle"), QStringLiteral("befehle-und-tastenkürzel")},
+                {QStringLiteral("manual-meldungen"), QStringLiteral("meldungen-und-was-zu-tun-ist")}};
+            for (const auto &[Name, Anchor] : Views) {
+                Manual->ManualBrowser->setSource(TManualWindow::ManualSource().resolved(QUrl(u'#' + Anchor)));
+                QApplication::processEvents();
+                Manual->grab().save(QDir(OutDir).filePath(Name + QStringLiteral(".png")));
+            }
+            // At the smallest size of the main window, pictures shrink to the page.
+            Manual->resize(500, 600);
+            Manual->ManualBrowser->setSource(
+                TManualWindow::ManualSource().resolved(QUrl(QStringLiteral("#den-beispielkatalog-ansehen"))));
+            QApplication::processEvents();
+            Manual->grab().save(QDir(OutDir).filePath(QStringLiteral("manual-narrow.png")));
+            Manual->close();
         }
         Form.PageControl1->setCurrentIndex(TZAV3MainForm::piDictionaries);
         Form.PageControl1Change(nullptr);
