@@ -234,6 +234,8 @@ void TestLayerPage::remarksAreStoredNotTranslated()
 
 void TestLayerPage::newLayerAndSublayers()
 {
+    // The stored rows below are compared with a decimal point, whatever the test's language.
+    TLocaleGuard Guard{QLocale(u"en_US"_s)};
     ShowLayers({1.5});
     Page()->edtLayerPetro->setText(u"S"_s);
     // A new layer goes below the others, after the edit was written.

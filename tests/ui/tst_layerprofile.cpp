@@ -214,6 +214,8 @@ void TestLayerProfile::clickOnABlockSelectsItsLayer()
 
 void TestLayerProfile::refusedValueKeepsTheLayerOnClick()
 {
+    // The stored rows below are compared with a decimal point, whatever the test's language.
+    TLocaleGuard Guard{QLocale(u"en_US"_s)};
     ShowLayers({1, 2.5}, {u"S"_s, u"G"_s});
     TypeOver(Page()->edtLayerPetro, u"T"_s);
     TypeOver(Page()->edtLayerDepth, u"abc"_s);

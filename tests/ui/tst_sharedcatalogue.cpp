@@ -630,7 +630,7 @@ void TestSharedCatalogue::duplicatingAVanishedBorehole()
     }
     QVERIFY(!Expected.isEmpty());
     CommandOf(*FForm, "DuplicateBorehole")->trigger();
-    QCOMPARE(FDialogs->Messages(), QStringList{Expected + u" | "_s});
+    QCOMPARE(FDialogs->Messages(), QStringList{u"„Bohrung duplizieren“ wurde nicht ausgeführt | "_s + Expected});
     // Nothing opened, nothing inserted; the list shows what is left.
     QCOMPARE(PageShown(), int(TZAV3MainForm::piStart));
     QCOMPARE(Stored(u"SELECT LOCID, ANAME FROM S3STAMM"_s), QStringList{u"2|Zweite"_s});
@@ -696,7 +696,7 @@ void TestSharedCatalogue::deletingARecordGoneMeanwhile()
         QCOMPARE(FForm->TabSheetStart->lvBoreholes->topLevelItemCount(), 1);
         return;
     }
-    QVERIFY2(FDialogs->Shown.last().Heading.contains(u"gelöscht"_s), qPrintable(FDialogs->Shown.last().Heading));
+    QVERIFY2(FDialogs->Shown.last().Text.contains(u"gelöscht"_s), qPrintable(FDialogs->Shown.last().Text));
     // The page stays and shows the rows as they are now.
     QCOMPARE(PageShown(), Page);
     QCOMPARE(Before, left);
