@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace {
 
 // The table of a SELECT that reads plain columns of one table, empty otherwise. Runs on
@@ -80,10 +82,17 @@ QList<QVariant> TZavQuery::BindValues() const
 {
     QList<QVariant> Result;
     Result.reserve(FStatement.ParamNames.size());
+    const bool Server = Connection().IsServer();
     for (const QString &Name : FStatement.ParamNames) {
         for (const TZavParam &P : FParams) {
             if (P.Name().compare(Name, Qt::CaseInsensitive) == 0) {
-                Result.append(P.Value());
+                // A server gets its values as text, and Qt writes -0.0 as "0": the sign of
+                // zero, which the server keeps, would be lost.
+                const QVariant &V = P.Value();
+                if (Server && V.typeId() == QMetaType::Double && V.toDouble() == 0 && std::signbit(V.toDouble()))
+                    Result.append(QStringLiteral("-0"));
+                else
+                    Result.append(V);
                 break;
             }
         }
