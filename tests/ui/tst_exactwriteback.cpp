@@ -6,6 +6,7 @@
 
 #include "DetailsPage.h"
 #include "EngineTable.h"
+#include "ExactCell.h"
 #include "LayerPage.h"
 #include "LocaleGuard.h"
 #include "SamplePage.h"
@@ -109,27 +110,6 @@ QString RecordWord(int APage, int ARecID)
     case TZAV3MainForm::piWaterlevels: return u"Wasserstand %1"_s.arg(ARecID);
     case TZAV3MainForm::piSamples: return u"Probe %1"_s.arg(ARecID);
     default: return u"Bohrung"_s;
-    }
-}
-
-// A cell as compared: its kind and its exact value, a double with its bits.
-QString Described(const QVariant &AValue)
-{
-    if (AValue.isNull())
-        return u"NULL"_s;
-    switch (AValue.typeId()) {
-    case QMetaType::Double: {
-        const double Value = AValue.toDouble();
-        quint64 Bits = 0;
-        std::memcpy(&Bits, &Value, sizeof Bits);
-        return u"REAL %1 (%2)"_s.arg(QString::number(Value, 'g', 17)).arg(qulonglong(Bits), 16, 16, QLatin1Char('0'));
-    }
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::LongLong: return u"INTEGER %1"_s.arg(AValue.toLongLong());
-    case QMetaType::QString: return u"TEXT '%1'"_s.arg(AValue.toString());
-    case QMetaType::QByteArray: return u"BLOB %1"_s.arg(QString::fromLatin1(AValue.toByteArray().toHex()));
-    default: return u"%1 %2"_s.arg(QString::fromLatin1(AValue.typeName()), AValue.toString());
     }
 }
 
@@ -246,7 +226,7 @@ TSnapshot TestExactWriteBack::Snapshot() const
             QStringList Cells;
             // A server folds the names to lower case.
             for (int I = 0; I < Record.count(); ++I)
-                Cells.append(Record.fieldName(I).toUpper() + u'=' + Described(Q.value(I)));
+                Cells.append(Record.fieldName(I).toUpper() + u'=' + DescribedCell(Q.value(I)));
             const QString Key = RowKey(Table, Q.value(u"LOCID"_s).toInt(), Q.value(u"RECID"_s).toInt());
             if (Result.contains(Key))
                 qFatal("the fixture holds %s twice", qPrintable(Key));
@@ -500,8 +480,8 @@ void TestExactWriteBack::editedFieldChangesItsColumnOnly()
         while (At >= 0 && !Cells[At].startsWith(column + u'='))
             --At;
         QVERIFY2(At >= 0, qPrintable(u"%1 has no column %2"_s.arg(Key, column)));
-        QVERIFY2(Cells[At] != column + u'=' + Described(stored), "the fixture holds the value typed already");
-        Cells[At] = column + u'=' + Described(stored);
+        QVERIFY2(Cells[At] != column + u'=' + DescribedCell(stored), "the fixture holds the value typed already");
+        Cells[At] = column + u'=' + DescribedCell(stored);
     }
     const TSnapshot After = Snapshot();
     QCOMPARE(After.keys(), Expected.keys());

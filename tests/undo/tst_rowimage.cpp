@@ -5,6 +5,7 @@
 
 #include "DMBorehole.h"
 #include "EngineTable.h"
+#include "ExactCell.h"
 #include "ZAV_Layer.h"
 #include "ZAV_Profil.h"
 #include "ZavRowImage.h"
@@ -51,26 +52,6 @@ const QStringList Fixture = {
     u"INSERT INTO S3SCHDAT (PRJ_ID, LOCID, RECID, INTV, LAYERID, LAYERCNTR, DEPTHTO) "
     "VALUES ('ALT', 1, 1, 0, 1, 0, 2)"_s,
 };
-
-// A cell as compared: its kind and its exact value, a double with its bits.
-QString Described(const QVariant &AValue)
-{
-    if (AValue.isNull())
-        return u"NULL"_s;
-    switch (AValue.typeId()) {
-    case QMetaType::Double: {
-        const double Value = AValue.toDouble();
-        quint64 Bits = 0;
-        std::memcpy(&Bits, &Value, sizeof Bits);
-        return u"REAL %1 (%2)"_s.arg(QString::number(Value, 'g', 17)).arg(qulonglong(Bits), 16, 16, QLatin1Char('0'));
-    }
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::LongLong: return u"INTEGER %1"_s.arg(AValue.toLongLong());
-    case QMetaType::QString: return u"TEXT '%1'"_s.arg(AValue.toString());
-    default: return u"%1 %2"_s.arg(QString::fromLatin1(AValue.typeName()), AValue.toString());
-    }
-}
 
 } // namespace
 
@@ -138,7 +119,7 @@ QStringList TestRowImage::Snapshot() const
             QStringList Cells;
             // A server folds the names to lower case.
             for (int I = 0; I < Record.count(); ++I)
-                Cells.append(Record.fieldName(I).toUpper() + u'=' + Described(Q.value(I)));
+                Cells.append(Record.fieldName(I).toUpper() + u'=' + DescribedCell(Q.value(I)));
             Result.append(Table + u": "_s + Cells.join(u"; "_s));
         }
     }
