@@ -4,6 +4,8 @@
 
 #include "ZavProfileFile.h"
 
+#include <QImage>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -17,3 +19,6 @@ TZavProfileFormat DrawingFormat(const QString &APath, std::optional<TZavProfileF
                                 double AScaleDenominator);
 // The file's bytes made in memory by AMake, then put at APath all or nothing.
 void WriteDrawingFile(const QString &APath, const std::function<void(QIODevice &)> &AMake);
+// A white picture of ASize pixels that says it has ADpi, so fonts in points come out at the
+// drawing's size. Raises EZavError when memory cannot hold it.
+QImage NewDrawingImage(const QSizeF &ASize, double ADpi);

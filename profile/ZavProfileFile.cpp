@@ -112,14 +112,7 @@ void WritePng(const TZavDrawnBorehole &ABorehole, const TZavSignatureTable &ATab
     double Dpi = PictureDpi;
     const TZavProfileLayout Layout = PictureLayout(ABorehole, ADenominator, Dpi);
     const QSizeF Size = PictureSize(Layout);
-    QImage Image(int(std::ceil(Size.width())), int(std::ceil(Size.height())), QImage::Format_RGB32);
-    if (Image.isNull())
-        throw EZavError(QStringLiteral("Das Bild ist zu groß für den Arbeitsspeicher."));
-    // Fonts are sized for the image's own resolution.
-    const int DotsPerMetre = int(std::round(Dpi / 0.0254));
-    Image.setDotsPerMeterX(DotsPerMetre);
-    Image.setDotsPerMeterY(DotsPerMetre);
-    Image.fill(Qt::white);
+    QImage Image = NewDrawingImage(Size, Dpi);
     {
         QPainter P(&Image);
         TZavProfilePainter(ATable).Paint(P, Layout);
@@ -221,4 +214,17 @@ void WriteProfileFile(const TZavDrawnBorehole &ABorehole, const TZavSignatureTab
             break;
         }
     });
+}
+
+QImage NewDrawingImage(const QSizeF &ASize, double ADpi)
+{
+    QImage Image(int(std::ceil(ASize.width())), int(std::ceil(ASize.height())), QImage::Format_RGB32);
+    if (Image.isNull())
+        throw EZavError(QStringLiteral("Das Bild ist zu groß für den Arbeitsspeicher."));
+    // Fonts are sized for the image's own resolution.
+    const int DotsPerMetre = int(std::round(ADpi / 0.0254));
+    Image.setDotsPerMeterX(DotsPerMetre);
+    Image.setDotsPerMeterY(DotsPerMetre);
+    Image.fill(Qt::white);
+    return Image;
 }

@@ -489,14 +489,8 @@ public:
         , Locale(QLocale())
         , Raster(APainter.paintEngine() && APainter.paintEngine()->type() == QPaintEngine::Raster)
     {
-        const QString Family = QStringLiteral("DejaVu Sans");
-        // Sizes in points of the drawing, whatever the device's resolution.
-        const double Dpi = P.device() ? P.device()->logicalDpiY() : 96;
         const auto Font = [&](double APoints, bool ABold) {
-            QFont F(Family);
-            F.setPointSizeF(APoints * ALayout.Scale().UnitsPerMm * 25.4 / Dpi);
-            F.setBold(ABold);
-            return F;
+            return ZavDrawingFont(P, ALayout.Scale().UnitsPerMm, APoints, ABold);
         };
         Text = Font(6.5, false);
         TextBold = Font(6.5, true);
@@ -1226,4 +1220,13 @@ void PaintProfileBlock(QPainter &APainter, const TZavLayerFill &AFill, const QRe
 void TZavProfilePainter::Paint(QPainter &APainter, const TZavProfileLayout &ALayout, const TZavProfileMarks &AMarks) const
 {
     TPaintJob(APainter, ALayout, AMarks, FTable).Run();
+}
+
+QFont ZavDrawingFont(const QPainter &AP, double AUnitsPerMm, double APoints, bool ABold)
+{
+    const double Dpi = AP.device() ? AP.device()->logicalDpiY() : 96;
+    QFont F(QStringLiteral("DejaVu Sans"));
+    F.setPointSizeF(APoints * AUnitsPerMm * 25.4 / Dpi);
+    F.setBold(ABold);
+    return F;
 }

@@ -3,9 +3,14 @@
 #include "ZavProfileLayout.h"
 #include "ZavSignatures.h"
 
+class QFont;
 class QPainter;
 class QPointF;
 class QRectF;
+
+// The drawings' font, APoints on paper at AUnitsPerMm units of the drawing per millimetre,
+// whatever the resolution of the device AP paints on.
+QFont ZavDrawingFont(const QPainter &AP, double AUnitsPerMm, double APoints, bool ABold);
 
 // Paints one borehole's column after DIN 4023 onto any QPainter, as a layout places it:
 // the depth scale with NN heights, each layer's block filled with the sign of its main

@@ -197,13 +197,8 @@ public:
         , Table(ATable)
         , M(ALayout.Mm(1))
     {
-        // Sizes in points of the drawing, whatever the device's resolution.
-        const double Dpi = P.device() ? P.device()->logicalDpiY() : 96;
         const auto Font = [&](double APoints, bool ABold) {
-            QFont F(QStringLiteral("DejaVu Sans"));
-            F.setPointSizeF(APoints * ALayout.Scale().UnitsPerMm * 25.4 / Dpi);
-            F.setBold(ABold);
-            return F;
+            return ZavDrawingFont(P, ALayout.Scale().UnitsPerMm, APoints, ABold);
         };
         Title = Font(9, true);
         Text = Font(6.5, false);
@@ -490,14 +485,7 @@ void WritePng(const QList<TZavDrawnBorehole> &ABoreholes, const TZavSignatureTab
     Dpi *= Shrink;
     const TZavSideBySideLayout Layout = LayoutAt(ABoreholes, ADenominator, Dpi);
     const QSizeF Size = PictureSize(Layout);
-    QImage Image(int(std::ceil(Size.width())), int(std::ceil(Size.height())), QImage::Format_RGB32);
-    if (Image.isNull())
-        throw EZavError(QStringLiteral("Das Bild ist zu groß für den Arbeitsspeicher."));
-    // Fonts are sized for the image's own resolution.
-    const int DotsPerMetre = int(std::round(Dpi / 0.0254));
-    Image.setDotsPerMeterX(DotsPerMetre);
-    Image.setDotsPerMeterY(DotsPerMetre);
-    Image.fill(Qt::white);
+    QImage Image = NewDrawingImage(Size, Dpi);
     {
         QPainter P(&Image);
         PaintSideBySide(P, Layout, ATable);

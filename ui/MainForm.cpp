@@ -203,10 +203,10 @@ void TZAV3MainForm::CreateCommands()
                     (this->*Execute)(Action);
             });
         });
+        // The tool tip as set here; UpdateCommandStates adds the key and any reason to wait.
+        Action->setProperty("zavHint", Action->toolTip());
         this->*Info.Member = Action;
     }
-    for (QAction *Action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
-        Action->setProperty("zavHint", Action->toolTip());
     ViewSearchPanel->setCheckable(true);
     // The window's own commands work wherever the focus is.
     for (QAction *Action : {CreateDatabase, OpenDatabase, ProgramExit, ViewSearchPanel})
